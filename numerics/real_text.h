@@ -1,0 +1,42 @@
+// The two text forms of a Real: the number syntax typed in the dialogue, and the 17-character
+// scientific form of the plot's value labels.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "numerics/real.h"
+
+namespace dampplot {
+
+class Console;
+
+// I/O error left pending by a text that is not a number.
+inline constexpr int kInvalidNumericFormat = 106;
+// ReadReal collects at most this many characters of one number.
+inline constexpr std::size_t kMaxNumberChars = 64;
+
+// The collected characters of one number (no blanks, at most 64) as a Real, or nothing when they
+// are not a number. An empty token is 0.
+std::optional<Real> ParseRealToken(std::string_view token);
+
+struct RealTextResult {
+  Real value;             // 0 when !ok
+  bool ok = false;        // false: the text is not a number (I/O error 106)
+  std::size_t consumed = 0;  // characters of text used: leading blanks and the collected token
+};
+
+// ReadReal on a plain string: skips characters of code 32 or less, collects the number and parses
+// it. Stops at the end of the text as at the end of input.
+RealTextResult ReadRealText(std::string_view text);
+
+// ReadReal on the console's buffered input, reading further lines as needed. A text that is not a
+// number leaves I/O error 106 pending on the console and gives 0; it does not throw.
+Real ReadReal(Console& console);
+
+// Always exactly 17 characters: sign or blank, d.dddddddddd, E, sign, two exponent digits.
+std::string FormatReal(Real value);
+
+}  // namespace dampplot

@@ -1,0 +1,41 @@
+// The byte-level side of the console: where output goes, where keys come from, and the clock.
+// TerminalIo is the real one; MemoryConsoleIo serves tests and tools.
+#pragma once
+
+#include <chrono>
+#include <string_view>
+
+namespace dampplot {
+
+class WindowEvents;
+class KeySink;
+
+class ConsoleIo {
+ public:
+  using Clock = std::chrono::steady_clock;
+
+  virtual ~ConsoleIo() = default;
+
+  virtual void Write(std::string_view bytes) = 0;
+  // ClearScreen and CloseGraph clear the screen only on a terminal.
+  virtual bool OutputIsTerminal() const = 0;
+  // Typed keys (raw mode, Enter is CR) or piped bytes (lines end at LF).
+  virtual bool InputIsTerminal() const = 0;
+
+  // Result of ReadByte besides a byte 0..255.
+  static constexpr int kNoByte = -1;     // nothing arrived before the deadline
+  static constexpr int kInputEnd = -2;   // input has ended for good
+
+  // The next input byte; waits until `deadline`, meanwhile reading the window's events (if any)
+  // into `sink`. Clock::time_point::max() waits without bound.
+  virtual int ReadByte(Clock::time_point deadline, WindowEvents* window, KeySink& sink) = 0;
+
+  virtual Clock::time_point Now() = 0;
+  // Sleeps until `deadline`, meanwhile reading the window's events into `sink`.
+  virtual void WaitUntil(Clock::time_point deadline, WindowEvents* window, KeySink& sink) = 0;
+
+  // True once the terminal's interrupt key was pressed; clears it.
+  virtual bool TakeInterrupt() = 0;
+};
+
+}  // namespace dampplot

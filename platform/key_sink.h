@@ -1,0 +1,34 @@
+// How a window hands its input to the console, and what the console asks of a window while it
+// waits. Keeps the console free of any windowing library.
+#pragma once
+
+#include <cstdint>
+
+namespace dampplot {
+
+// Receives the window's keys, in the codes ReadKey returns.
+class KeySink {
+ public:
+  virtual ~KeySink() = default;
+  // One code of the key queue; a key without a character is pushed as 0 then its scan code.
+  virtual void PushKey(std::uint8_t code) = 0;
+  // Ctrl+Break: sets the break flag, acted upon at the next key read or console write.
+  virtual void RequestBreak() = 0;
+  // The window was closed: the break stop, at once. Throws Halt(255).
+  [[noreturn]] virtual void BreakNow() = 0;
+};
+
+// An open window, as the console's waits see it.
+class WindowEvents {
+ public:
+  virtual ~WindowEvents() = default;
+  // A descriptor that becomes readable when window events arrive, or -1 when there is none
+  // (the waits then look at the window every few milliseconds).
+  virtual int EventFd() const = 0;
+  // Reads every pending window event into `sink`, without waiting.
+  virtual void PumpEvents(KeySink& sink) = 0;
+  // Shows everything drawn so far; called before the console starts to wait.
+  virtual void Flush() = 0;
+};
+
+}  // namespace dampplot

@@ -1,0 +1,14 @@
+// The platform services a phase of the run may call.
+#pragma once
+
+#include "platform/console.h"
+#include "platform/graphics_device.h"
+
+namespace dampplot {
+
+struct Platform {
+  Console& console;
+  GraphicsDevice& graph;
+};
+
+}  // namespace dampplot

@@ -1,0 +1,33 @@
+// The ways a run ends before its last step. Each one is an exception caught once, at the
+// program's entry, which writes what the user must see and turns it into the exit status.
+#pragma once
+
+#include <exception>
+
+namespace dampplot {
+
+// A run-time error: a failing Real operation (200, 205, 207) or a pending I/O error (106).
+// The entry writes "Runtime error NNN at <phase>." and ends with status NNN.
+class RunError : public std::exception {
+ public:
+  explicit RunError(int code) noexcept : code_(code) {}
+  int Code() const noexcept { return code_; }
+  const char* what() const noexcept override { return "run-time error"; }
+
+ private:
+  int code_;
+};
+
+// Halt(status): the run ends with this status and nothing more is written. The break stop is a
+// Halt(255) thrown after the console has written its caret and C.
+class Halt : public std::exception {
+ public:
+  explicit Halt(int status) noexcept : status_(status) {}
+  int Status() const noexcept { return status_; }
+  const char* what() const noexcept override { return "halt"; }
+
+ private:
+  int status_;
+};
+
+}  // namespace dampplot
