@@ -1,0 +1,21 @@
+// The text dialogue that fills the six parameters of a run.
+#pragma once
+
+#include <string_view>
+
+#include "driver/plot_session.h"
+#include "platform/platform.h"
+
+namespace dampplot {
+
+inline constexpr std::string_view kAuthorEmail = "t@plots.test";
+inline constexpr std::string_view kAuthorWeb = "http://www.plots.test";
+
+// The banner line: 77 columns with the addresses above.
+std::string Banner();
+
+// Banner, description, then IntervalStart, IntervalEnd, Amplitude, Decay, ExpShift, Frequency.
+// A value that is not a number ends the run with run-time error 106.
+void ReadParameters(PlotSession& session, Platform& platform);
+
+}  // namespace dampplot

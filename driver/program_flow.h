@@ -1,0 +1,21 @@
+// The one pass of a run, from the cleared console to the exit status.
+#pragma once
+
+#include <string_view>
+
+#include "driver/plot_session.h"
+#include "platform/platform.h"
+
+namespace dampplot {
+
+inline constexpr std::string_view kSplashWindowTitle = "dampplot: f(x)=A*exp(-a*x+b)*sin(c*x) - splash";
+inline constexpr std::string_view kPlotWindowTitle = "dampplot: f(x)=A*exp(-a*x+b)*sin(c*x) - plot";
+
+// Returns with graphics mode on, or ends the run with "Graph Error" and status 0.
+void EnterGraphics(PlotSession& session, Platform& platform);
+
+// Runs the program on `platform` and returns its exit status. A run-time error is reported here,
+// with the phase it stopped in as its location.
+int RunProgram(Platform& platform);
+
+}  // namespace dampplot
