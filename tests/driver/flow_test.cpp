@@ -1,0 +1,82 @@
+// The whole run: its screens, its transcript and its exit status for every way it ends.
+#include <gtest/gtest.h>
+
+#include "tests/driver/run_fixture.h"
+#include "tests/driver/transcript.h"
+
+namespace dampplot {
+namespace {
+
+const std::string kTypicalAnswers = "0\n10\n2\n0.5\n0\n3\n";
+
+TEST(Flow, NormalEndAfterTwoKeys) {
+  Run run(kTypicalAnswers + "  ");
+  EXPECT_EQ(run.Start(), 0);
+  EXPECT_EQ(run.Output(), Transcript({"0", "10", "2", "0.5", "0", "3"}));
+  EXPECT_FALSE(run.graph.InGraphicsMode());
+  // The curves were drawn: 3 x 199 pauses of 14 ms on the fake clock.
+  ASSERT_EQ(run.io.Waits().size(), 597u);
+  for (double ms : run.io.Waits()) ASSERT_DOUBLE_EQ(ms, 14.0);
+}
+
+TEST(Flow, NoDisplayEndsWithGraphErrorAndStatus0) {
+  Run run(kTypicalAnswers, /*window_opens=*/0);
+  EXPECT_EQ(run.Start(), 0);
+  EXPECT_EQ(run.Output(), Transcript({"0", "10", "2", "0.5", "0", "3"}) + "Graph Error");
+  EXPECT_TRUE(run.io.Waits().empty());
+}
+
+TEST(Flow, SecondWindowFailingShowsGraphErrorAfterTheSplash) {
+  Run run(kTypicalAnswers + " ", /*window_opens=*/1);
+  EXPECT_EQ(run.Start(), 0);
+  EXPECT_EQ(run.Output(), Transcript({"0", "10", "2", "0.5", "0", "3"}) + "Graph Error");
+  EXPECT_TRUE(run.io.Waits().empty()) << "no curve was drawn";
+}
+
+TEST(Flow, RunTimeErrorsNameThePhaseTheyStoppedIn) {
+  const struct {
+    std::string answers;
+    std::string message;
+  } cases[] = {
+      {"0\n1.5x\n", "Runtime error 106 at ReadParameters.\n"},
+      {"0\n100\n1\n1\n0\n1\n", "Runtime error 205 at BuildSampleTables.\n"},
+      {"0\n10\n0\n0.5\n0\n3\n ", "Runtime error 200 at DrawPlotScreen.\n"},
+      {"5\n5\n2\n0.5\n0\n3\n ", "Runtime error 200 at DrawCurves.\n"},
+  };
+  for (const auto& c : cases) {
+    Run run(c.answers);
+    const int status = run.Start();
+    EXPECT_EQ(status, std::stoi(c.message.substr(14, 3))) << c.answers;
+    const std::string out = run.Output();
+    ASSERT_GE(out.size(), c.message.size());
+    EXPECT_EQ(out.substr(out.size() - c.message.size()), c.message) << c.answers;
+  }
+}
+
+TEST(Flow, RunTimeErrorInThePlotLeavesGraphicsModeOn) {
+  Run run("0\n10\n0\n0.5\n0\n3\n ");
+  EXPECT_EQ(run.Start(), 200);
+  EXPECT_TRUE(run.graph.InGraphicsMode());
+}
+
+TEST(Flow, BreakDuringTheDialogueEndsWith255) {
+  Run run(kTypicalAnswers + "  ");
+  run.io.Interrupt();
+  EXPECT_EQ(run.Start(), 255);
+  EXPECT_EQ(run.Output(), "^C\n");
+}
+
+TEST(Flow, BreakDuringTheCurvesIsActedUponAtTheFinalKeyRead) {
+  Run run(kTypicalAnswers + "  ");
+  run.io.on_wait = [&run] {
+    if (run.io.Waits().size() == 100) run.io.Interrupt();
+  };
+  EXPECT_EQ(run.Start(), 255);
+  EXPECT_EQ(run.io.Waits().size(), 597u) << "the curves are finished first";
+  const std::string out = run.Output();
+  EXPECT_EQ(out.substr(out.size() - 3), "^C\n");
+  EXPECT_TRUE(run.graph.InGraphicsMode()) << "the break stop does not leave graphics mode";
+}
+
+}  // namespace
+}  // namespace dampplot

@@ -1,0 +1,41 @@
+// A whole run on an in-memory console and a window-less device.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "driver/program_flow.h"
+#include "platform/memory_console_io.h"
+#include "platform/screen.h"
+
+namespace dampplot {
+
+// Opens as many times as it is allowed to, then reports no display.
+class LimitedScreen final : public Screen {
+ public:
+  explicit LimitedScreen(int opens) : opens_left_(opens) {}
+  bool Open(const std::string&, KeySink&) override { return opens_left_-- > 0; }
+  void Close() override {}
+  void Drawn(const Framebuffer&, const DirtyRect&, long) override {}
+  WindowEvents* Events() override { return nullptr; }
+
+ private:
+  int opens_left_;
+};
+
+struct Run {
+  explicit Run(std::string input, int window_opens = 2,
+               MemoryConsoleIo::InputKind kind = MemoryConsoleIo::InputKind::kPiped)
+      : io(std::move(input), kind), screen(window_opens), console(io), graph(screen, console) {}
+
+  int Start() { return RunProgram(platform); }
+  const std::string& Output() const { return io.Output(); }
+
+  MemoryConsoleIo io;
+  LimitedScreen screen;
+  Console console;
+  GraphicsDevice graph;
+  Platform platform{console, graph};
+};
+
+}  // namespace dampplot
