@@ -1,1 +1,40 @@
-// to be written
+#include "display/plot_geometry.h"
+#include "display/screens.h"
+#include "platform/console.h"
+#include "platform/graphics_device.h"
+
+namespace dampplot {
+namespace {
+
+struct Curve {
+  const SampleTable& values;
+  std::int16_t color;
+};
+
+void DrawCurve(const PlotSession& session, Platform& platform, const Curve& curve) {
+  GraphicsDevice& graph = platform.graph;
+  graph.SetColor(curve.color);
+  // The first abscissa is IntervalStart, whose place is the plot's left edge: it is not mapped.
+  std::int16_t pen_y = MapY(session, curve.values[1]);
+  graph.MoveTo(PlotLeft, pen_y);
+  for (int i = 2; i <= SampleCount; ++i) {
+    // The pause comes before the stroke, so the user sees each curve grow at a steady pace.
+    platform.console.Delay(CurveStepDelay);
+    const std::int16_t pen_x = MapX(session, session.XTable[i]);
+    pen_y = MapY(session, curve.values[i]);
+    graph.LineTo(pen_x, pen_y);
+  }
+}
+
+}  // namespace
+
+void DrawCurves(PlotSession& session, Platform& platform) {
+  constexpr std::int16_t kLightGreen = 10;
+  constexpr std::int16_t kRed = 4;
+  constexpr std::int16_t kYellow = 14;
+  DrawCurve(session, platform, {session.F1Table, kLightGreen});
+  DrawCurve(session, platform, {session.F2Table, kRed});
+  DrawCurve(session, platform, {session.F3Table, kYellow});
+}
+
+}  // namespace dampplot

@@ -8,13 +8,17 @@
 
 namespace dampplot {
 
-// 14 characters, drawn at size 4 on the splash.
-inline constexpr std::string_view SplashCaption = "dampplot.test/";  // placeholder: see display/
-// The pause before every stroke of a curve.
+// 14 characters, drawn at size 4 on the splash: 14 cells of 32 pixels fill x 104 to 551.
+inline constexpr std::string_view SplashCaption = "www.plots.test";
+static_assert(SplashCaption.size() == 14);
+// The pause before every stroke of a curve, in milliseconds.
 inline constexpr int CurveStepDelay = 14;
 
+// The curtain sweep uncovering the caption, the prompt, a key, then graphics mode is left.
 void ShowSplash(PlotSession& session, Platform& platform);
+// Border, axes, frame, legend and the four value labels; fills the label texts.
 void DrawPlotScreen(PlotSession& session, Platform& platform);
+// The three curves, stroke by stroke, each stroke after a pause.
 void DrawCurves(PlotSession& session, Platform& platform);
 
 }  // namespace dampplot
