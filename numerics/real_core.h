@@ -1,0 +1,57 @@
+// The arithmetic core of Real: its fields as an integer significand and a power of two, and the
+// one rounding step every operation ends with.
+#pragma once
+
+#include <cstdint>
+
+#include "numerics/real.h"
+
+namespace dampplot {
+
+__extension__ typedef unsigned __int128 RealWide;
+
+inline constexpr int kRealSignificandBits = 40;
+inline constexpr std::uint64_t kRealFractionMask = (std::uint64_t{1} << 39) - 1;
+inline constexpr std::uint64_t kRealHiddenBit = std::uint64_t{1} << 39;
+// Biased exponent of a value whose significand, read as an integer, is scaled by 2^0.
+inline constexpr int kRealExponentOfUnitScale = 129 + 39;
+
+struct RealAccess {
+  static Real Make(std::uint8_t exponent, std::uint64_t fraction, bool negative) {
+    Real r;
+    r.exponent_ = exponent;
+    r.fraction_ = fraction;
+    r.negative_ = negative;
+    return r;
+  }
+};
+
+// A non-zero Real as significand * 2^scale, the significand holding 40 bits with the top one set.
+struct RealParts {
+  std::uint64_t significand;
+  int scale;
+  bool negative;
+};
+
+inline RealParts Unpack(Real a) {
+  return {kRealHiddenBit | a.FractionField(), a.ExponentField() - kRealExponentOfUnitScale,
+          a.IsNegative()};
+}
+
+// magnitude * 2^scale, with the given sign, rounded to 40 significant bits: to nearest, a half
+// unit away from zero. A rounded magnitude below 2^-128 gives zero; above the largest Real it
+// throws RunError(205). The rounding reads only the bit below the kept ones, so a magnitude cut
+// toward zero anywhere below that bit rounds as the exact value does.
+Real RoundAndPack(bool negative, RealWide magnitude, int scale);
+
+// The nearest Real to a finite long double, by the same rounding.
+Real RealFromLongDouble(long double value);
+
+inline Real Abs(Real a) {
+  return a.IsNegative() ? -a : a;
+}
+
+// a with its fraction dropped toward zero, exactly.
+Real IntegerPart(Real a);
+
+}  // namespace dampplot
