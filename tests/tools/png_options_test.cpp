@@ -1,0 +1,177 @@
+// The command line of dampplot-png: the values it accepts and every way it refuses one.
+#include "tools/png_options.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "numerics/real_text.h"
+
+namespace dampplot {
+namespace {
+
+PngCommandLine Parse(const std::vector<std::string>& words) {
+  const std::vector<std::string_view> args(words.begin(), words.end());
+  return ParsePngCommandLine(args);
+}
+
+// The typical run with `replaced` swapped in for the option it names (or appended).
+std::vector<std::string> TypicalWith(const std::vector<std::string>& replaced = {}) {
+  std::vector<std::string> words = {"--start", "0",  "--end", "10", "-A", "2",  "-a",
+                                    "0.5",     "-b", "0",     "-c", "3",  "-o", "plot.png"};
+  for (std::size_t r = 0; r + 1 < replaced.size(); r += 2) {
+    bool found = false;
+    for (std::size_t w = 0; w + 1 < words.size(); w += 2) {
+      if (words[w] == replaced[r]) {
+        words[w + 1] = replaced[r + 1];
+        found = true;
+      }
+    }
+    if (!found) words.insert(words.end(), {replaced[r], replaced[r + 1]});
+  }
+  return words;
+}
+
+std::vector<std::string> Without(std::vector<std::string> words, const std::string& option) {
+  for (std::size_t w = 0; w + 1 < words.size(); w += 2) {
+    if (words[w] == option) {
+      words.erase(words.begin() + static_cast<std::ptrdiff_t>(w),
+                  words.begin() + static_cast<std::ptrdiff_t>(w + 2));
+      break;
+    }
+  }
+  return words;
+}
+
+TEST(PngOptions, TheTypicalRun) {
+  const PngCommandLine command = Parse(TypicalWith());
+  ASSERT_EQ(command.kind, PngCommandLine::Kind::kRun) << command.error;
+  EXPECT_EQ(command.ExitStatus(), 0);
+  const PngOptions& o = command.options;
+  EXPECT_EQ(o.interval_start.ToDouble(), 0.0);
+  EXPECT_EQ(o.interval_end.ToDouble(), 10.0);
+  EXPECT_EQ(o.amplitude.ToDouble(), 2.0);
+  EXPECT_EQ(o.decay.ToDouble(), 0.5);
+  EXPECT_EQ(o.exp_shift.ToDouble(), 0.0);
+  EXPECT_EQ(o.frequency.ToDouble(), 3.0);
+  EXPECT_EQ(o.output, "plot.png");
+  EXPECT_EQ(o.scale, 1);
+  EXPECT_FALSE(o.table);
+  EXPECT_FALSE(o.splash);
+}
+
+// Each value is read as the dialogue reads a typed answer, so it is the same Real.
+TEST(PngOptions, ValuesAreReadInTheDialoguesSyntax) {
+  const char* const texts[] = {"-0.5",  "+2",   "5.",         ".5",   ".",     "1e$A",
+                               "1E-10", "  -5", "123456.789", "1e38", "5e-63", "-1e-45"};
+  for (const char* text : texts) {
+    const PngCommandLine command = Parse(TypicalWith({"-a", text}));
+    ASSERT_EQ(command.kind, PngCommandLine::Kind::kRun) << text << ": " << command.error;
+    const RealTextResult read = ReadRealText(text);
+    ASSERT_TRUE(read.ok) << text;
+    EXPECT_EQ(command.options.decay, read.value) << text;
+  }
+  EXPECT_EQ(Parse(TypicalWith({"-a", "1e$A"})).options.decay.ToDouble(), 1e10);
+  EXPECT_TRUE(Parse(TypicalWith({"-a", "-1e-45"})).options.decay.IsZero());
+}
+
+TEST(PngOptions, AValueThatIsNotAWholeNumberNamesItsOptionWithStatus106) {
+  const std::string sixty_four_zeros_then_5 = std::string(64, '0') + "5";
+  const struct {
+    const char* option;
+    std::string text;
+  } cases[] = {
+      {"--start", "1,5"}, {"--end", "1.5x"}, {"-A", "5e+x"}, {"-a", "+"},
+      {"-b", "1e39"},     {"-c", "1.71e38"}, {"-A", "5e63"}, {"-A", "5e-64"},
+      {"-A", "5 x"},      {"-A", "5 "},      {"-A", ""},     {"-A", "   "},
+      {"-A", "0x10"},     {"-A", "inf"},     {"-A", "1e"},   {"-A", sixty_four_zeros_then_5},
+  };
+  for (const auto& c : cases) {
+    const PngCommandLine command = Parse(TypicalWith({c.option, c.text}));
+    EXPECT_EQ(command.kind, PngCommandLine::Kind::kNotANumber) << c.option << " '" << c.text << "'";
+    EXPECT_EQ(command.ExitStatus(), kInvalidNumericFormat);
+    EXPECT_EQ(command.error, std::string(c.option) + ": not a number: '" + c.text + "'");
+  }
+  // Sixty-three zeros and a 5 fit in one number.
+  const PngCommandLine fits = Parse(TypicalWith({"-A", std::string(63, '0') + "5"}));
+  ASSERT_EQ(fits.kind, PngCommandLine::Kind::kRun) << fits.error;
+  EXPECT_EQ(fits.options.amplitude.ToDouble(), 5.0);
+}
+
+TEST(PngOptions, UsageErrorsHaveStatus2AndSayWhatIsWrong) {
+  const std::vector<std::string> typical = TypicalWith();
+  auto with_tail = [&typical](std::vector<std::string> tail) {
+    std::vector<std::string> words = typical;
+    words.insert(words.end(), tail.begin(), tail.end());
+    return words;
+  };
+  const struct {
+    std::vector<std::string> words;
+    std::string error;
+  } cases[] = {
+      {{}, "missing option --start"},
+      {Without(typical, "--start"), "missing option --start"},
+      {Without(typical, "--end"), "missing option --end"},
+      {Without(typical, "-A"), "missing option -A"},
+      {Without(typical, "-a"), "missing option -a"},
+      {Without(typical, "-b"), "missing option -b"},
+      {Without(typical, "-c"), "missing option -c"},
+      {Without(typical, "-o"), "missing option -o (or --table)"},
+      {with_tail({"--bogus"}), "unknown option '--bogus'"},
+      {with_tail({"-C", "3"}), "unknown option '-C'"},
+      {with_tail({"plot2.png"}), "unknown option 'plot2.png'"},
+      {with_tail({"--start=0"}), "unknown option '--start=0'"},
+      {with_tail({"--scale"}), "option --scale needs a value"},
+      {Without(with_tail({"-c"}), "-c"), "option -c needs a value"},
+      {with_tail({"-A", "2"}), "option -A given twice"},
+      {with_tail({"-o", "other.png"}), "option -o given twice"},
+      {with_tail({"--splash", "--splash"}), "option --splash given twice"},
+      {with_tail({"--scale", "2", "--scale", "2"}), "option --scale given twice"},
+      {TypicalWith({"-o", ""}), "option -o needs a file name, or - for standard output"},
+      {with_tail({"--table"}),
+       "--table writes text to standard output: no -o, --splash or --scale"},
+      {with_tail({"--scale", "0"}), "--scale takes a whole number from 1 to 16, not '0'"},
+      {with_tail({"--scale", "17"}), "--scale takes a whole number from 1 to 16, not '17'"},
+      {with_tail({"--scale", "2x"}), "--scale takes a whole number from 1 to 16, not '2x'"},
+      {with_tail({"--scale", "-2"}), "--scale takes a whole number from 1 to 16, not '-2'"},
+      {with_tail({"--scale", " 2"}), "--scale takes a whole number from 1 to 16, not ' 2'"},
+      {with_tail({"--scale", "99999999999"}),
+       "--scale takes a whole number from 1 to 16, not '99999999999'"},
+  };
+  for (const auto& c : cases) {
+    const PngCommandLine command = Parse(c.words);
+    EXPECT_EQ(command.kind, PngCommandLine::Kind::kUsageError) << c.error;
+    EXPECT_EQ(command.ExitStatus(), kUsageStatus) << c.error;
+    EXPECT_EQ(command.error, c.error);
+  }
+}
+
+TEST(PngOptions, TableSplashAndScale) {
+  std::vector<std::string> words = Without(TypicalWith(), "-o");
+  words.push_back("--table");
+  const PngCommandLine text = Parse(words);
+  ASSERT_EQ(text.kind, PngCommandLine::Kind::kRun) << text.error;
+  EXPECT_TRUE(text.options.table);
+
+  words = TypicalWith({"-o", "-", "--scale", "16"});
+  words.push_back("--splash");
+  const PngCommandLine picture = Parse(words);
+  ASSERT_EQ(picture.kind, PngCommandLine::Kind::kRun) << picture.error;
+  EXPECT_TRUE(picture.options.splash);
+  EXPECT_EQ(picture.options.scale, 16);
+  EXPECT_EQ(picture.options.output, "-");
+}
+
+TEST(PngOptions, HelpWinsOverEverythingElse) {
+  for (const std::vector<std::string>& words : std::vector<std::vector<std::string>>{
+           {"--help"}, {"--bogus", "--help"}, {"-A", "1,5", "--help"}}) {
+    const PngCommandLine command = Parse(words);
+    EXPECT_EQ(command.kind, PngCommandLine::Kind::kHelp);
+    EXPECT_EQ(command.ExitStatus(), 0);
+  }
+  EXPECT_NE(PngHelp().find(std::string(PngUsage())), std::string::npos);
+}
+
+}  // namespace
+}  // namespace dampplot

@@ -1,0 +1,56 @@
+// The command line of dampplot-png: the six values of a run in the dialogue's number syntax, and
+// what to write (a picture of the plot or of the splash, or the samples as text).
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "numerics/real.h"
+
+namespace dampplot {
+
+inline constexpr std::string_view kPngToolName = "dampplot-png";
+inline constexpr int kMaxPngScale = 16;
+
+// Exit statuses of the command line itself (a run-time error exits with its own number).
+inline constexpr int kUsageStatus = 2;
+inline constexpr int kOutputFailedStatus = 1;
+
+struct PngOptions {
+  Real interval_start;
+  Real interval_end;
+  Real amplitude;       // A
+  Real decay;           // a
+  Real exp_shift;       // b
+  Real frequency;       // c
+  bool table = false;   // the samples as text on standard output instead of a picture
+  bool splash = false;  // a picture of the splash screen instead of the plot
+  int scale = 1;        // each screen pixel becomes scale x scale pixels
+  std::string output;   // the picture's file; "-" is standard output
+};
+
+struct PngCommandLine {
+  enum class Kind {
+    kRun,         // options is complete
+    kHelp,        // --help was given
+    kUsageError,  // missing, unknown, repeated or conflicting options: status 2 with the usage
+    kNotANumber,  // one of the six values is not a number: status 106
+  };
+  Kind kind = Kind::kRun;
+  PngOptions options;
+  std::string error;  // one line naming the option, without the program name
+
+  int ExitStatus() const;
+};
+
+// The arguments after the program's name. A value is the argument after its option, taken as it
+// stands, so negative numbers need no quoting ("-a -0.5").
+PngCommandLine ParsePngCommandLine(std::span<const std::string_view> args);
+
+// One line, without a line end.
+std::string_view PngUsage();
+// The whole help text, ending with a line end.
+std::string PngHelp();
+
+}  // namespace dampplot
