@@ -1,10 +1,12 @@
 // The number syntax of the dialogue: collect one blank-delimited token, then read it as a whole.
 #include "numerics/real_text.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 
 #include "numerics/real_decimal_scale.h"
+#include "numerics/real_token.h"
 #include "platform/console.h"
 #include "platform/run_stop.h"
 
@@ -12,12 +14,10 @@ namespace dampplot {
 namespace {
 
 constexpr int kMaxExponent = 63;
-// Below this scale the digits are first divided by 10^36, so that 10^-38 .. 10^-63 stay reachable.
+// Below this scale the digits are first divided by 10^36, so that scales down to -74 stay
+// reachable.
 constexpr int kSmallScale = -36;
 
-bool IsDelimiter(int code) {
-  return code <= 32;
-}
 bool IsDigit(char c) {
   return c >= '0' && c <= '9';
 }
@@ -105,6 +105,7 @@ std::optional<Real> ParseOrOverflow(std::string_view token) {
 }  // namespace
 
 std::optional<Real> ParseRealToken(std::string_view token) {
+  if (token.empty()) return Real();
   try {
     return ParseOrOverflow(token);
   } catch (const RunError&) {  // an overflow makes the text not a number
@@ -115,31 +116,11 @@ std::optional<Real> ParseRealToken(std::string_view token) {
 RealTextResult ReadRealText(std::string_view text) {
   std::size_t pos = 0;
   auto code = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-  while (pos < text.size() && code(pos) != kEndOfInputChar && IsDelimiter(code(pos))) ++pos;
+  while (pos < text.size() && code(pos) != kEndOfInputChar && IsNumberDelimiter(code(pos))) ++pos;
   const std::size_t start = pos;
-  while (pos < text.size() && pos - start < kMaxNumberChars && !IsDelimiter(code(pos))) ++pos;
+  while (pos < text.size() && pos - start < kMaxNumberChars && !IsNumberDelimiter(code(pos))) ++pos;
   const auto value = ParseRealToken(text.substr(start, pos - start));
   return {value.value_or(Real()), value.has_value(), pos};
-}
-
-Real ReadReal(Console& console) {
-  if (console.IoError() != 0) return Real();
-  int next = console.PeekInputChar();
-  while (next != kEndOfInputChar && IsDelimiter(next)) {
-    console.NextInputChar();
-    next = console.PeekInputChar();
-  }
-  std::string token;
-  while (token.size() < kMaxNumberChars) {
-    next = console.PeekInputChar();
-    if (IsDelimiter(next)) break;
-    token.push_back(static_cast<char>(next));
-    console.NextInputChar();
-  }
-  const auto value = ParseRealToken(token);
-  if (value) return *value;
-  if (console.IoError() == 0) console.SetIoError(kInvalidNumericFormat);
-  return Real();
 }
 
 }  // namespace dampplot
