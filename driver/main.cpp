@@ -1,1 +1,29 @@
-int main() { return 0; }
+// dampplot: plots a damped sine, its derivative and its running integral.
+#include <cstdio>
+#include <exception>
+
+#include "driver/program_flow.h"
+#include "platform/sdl_screen.h"
+#include "platform/terminal_io.h"
+
+namespace {
+
+// For faults outside the program's own ways of ending (out of memory, say): one line, status 70.
+constexpr int kInternalFaultStatus = 70;
+
+}  // namespace
+
+int main() {
+  try {
+    // Destroyed in reverse order: the window closes first, then the terminal is put back.
+    dampplot::TerminalIo terminal;
+    dampplot::Console console(terminal);
+    dampplot::SdlScreen screen;
+    dampplot::GraphicsDevice graph(screen, console);
+    dampplot::Platform platform{console, graph};
+    return dampplot::RunProgram(platform);
+  } catch (const std::exception& fault) {
+    std::fprintf(stderr, "dampplot: internal error: %s\n", fault.what());
+    return kInternalFaultStatus;
+  }
+}
