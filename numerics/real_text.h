@@ -23,8 +23,8 @@ inline constexpr std::size_t kMaxNumberChars = 64;
 std::optional<Real> ParseRealToken(std::string_view token);
 
 struct RealTextResult {
-  Real value;             // 0 when !ok
-  bool ok = false;        // false: the text is not a number (I/O error 106)
+  Real value;                // 0 when !ok
+  bool ok = false;           // false: the text is not a number (I/O error 106)
   std::size_t consumed = 0;  // characters of text used: leading blanks and the collected token
 };
 
