@@ -1,0 +1,232 @@
+#!/usr/bin/env python3
+"""dampplot end to end: the real binary on a pseudo-terminal and a private X server, driven by
+typed keys and key presses in its window, checked by the terminal screen, screenshots and the
+exit status.
+
+    e2e_cases.py --binary dampplot --reference-tool dampplot-png --work DIR CASE
+"""
+
+import argparse
+import os
+import sys
+import time
+import traceback
+
+import dialogue
+from plot_progress import STROKES_PER_CURVE, PlotProgress, first_to_last_stroke
+from session import PLOT_TITLE, PROMPT_AREA, SPLASH_TITLE, Session, wrapper_rows
+
+CURVES_SECONDS = 8.36  # 597 strokes, each after a pause of 14 ms
+CURVES_TOLERANCE = 0.02
+
+
+def expect_screen(term, rows):
+    """The terminal shows `rows` (text by row number) and nothing else."""
+    lines = term.lines()
+    problems = [f"row {n}: {lines[n - 1]!r}, expected {rows.get(n, '')!r}"
+                for n in range(1, len(lines) + 1) if lines[n - 1] != rows.get(n, "")]
+    if problems:
+        raise AssertionError("terminal screen:\n  " + "\n  ".join(problems) + "\n" + term.dump())
+
+
+def expect_blank_screen(term, what):
+    term.wait_screen(lambda s: s.text() == "" and s.cursor() == (0, 0), 5.0,
+                     f"a blank text screen, cursor top left, {what}")
+
+
+def through_splash(s, plot_expected=True):
+    """Waits for the splash and its key prompt, checks it against the window-less device's
+    splash, and presses a key; returns when the plot window is visible, with its id (unless the
+    run is expected to end while the plot screen is drawn, before the window can be seen)."""
+    splash = s.wait_window(SPLASH_TITLE)
+    reference = s.refs.get("splash")
+    s.wait_picture(splash, reference, PROMPT_AREA, 5.0, "the splash's key prompt")
+    s.expect_picture(splash, reference, "splash")
+    s.x.key("space")
+    return s.wait_window(PLOT_TITLE) if plot_expected else None
+
+
+def typical_run(s):
+    """Case 1: the typical run typed with editing keys, both screens equal to the device's, the
+    final key, status 0, and a working terminal afterwards."""
+    term = s.term
+    dialogue.answer_all(term, dialogue.TYPICAL_EDITED)
+    dialogue.check_rows(term.lines(), dialogue.TYPICAL)
+    if term.cursor() != (20, 0):
+        raise AssertionError(f"cursor at {term.cursor()} after the dialogue\n" + term.dump())
+
+    splash = s.wait_window(SPLASH_TITLE)
+    s.wait_picture(splash, s.refs.get("splash"), PROMPT_AREA, 5.0, "the splash's key prompt")
+    dialogue.check_rows(term.lines(), dialogue.TYPICAL)  # the console is left as it was
+    s.expect_picture(splash, s.refs.get("splash"), "splash")
+    s.x.key("space")
+
+    plot = s.wait_window(PLOT_TITLE)
+    expect_blank_screen(term, "after the splash has left graphics mode")
+    finished = s.refs.get("plot")
+    last_x = PlotProgress(finished).last_x
+    s.wait_picture(plot, finished, (last_x, 20, last_x, 420), 20.0,
+                   "the last stroke of the yellow curve")
+    s.expect_picture(plot, finished, "plot")
+    s.x.key("space")
+
+    s.expect_end(0, 1)
+    s.x.wait_no_window(PLOT_TITLE, 5.0)
+    expect_screen(term, wrapper_rows(1, 0))
+
+
+def stroke_by_stroke(s):
+    """Case 2: screenshots while the curves are drawn: green partly drawn, then green complete
+    with red in progress, every one consistent with the finished plot; the drawing takes
+    8.36 s from the first stroke to the last."""
+    dialogue.answer_all(s.term, [dialogue.plain_keys(v) for v in dialogue.TYPICAL])
+    progress = PlotProgress(s.refs.get("plot"))
+    plot = through_splash(s)
+
+    samples, checked = [], {}
+    deadline = time.monotonic() + 20.0
+    while True:
+        before = time.monotonic()
+        shot = s.shot(plot)
+        taken = (before + time.monotonic()) / 2
+        done, masks = progress.strokes_done(shot)
+        if samples and done < samples[-1][1]:
+            raise AssertionError(f"the drawing went back from {samples[-1][1]} to {done} strokes")
+        samples.append((taken, done))
+        # Check one shot well into the green curve and one well into the red one.
+        curve, into = divmod(done, STROKES_PER_CURVE)
+        if curve in (0, 1) and curve not in checked and into >= 100:
+            problems = progress.partial_state_problems(shot, masks, curve)
+            name = ("green", "red")[curve]
+            if problems:
+                path = s.save(f"{name}-in-progress", shot)
+                raise AssertionError(f"shot with the {name} curve at stroke {into} ({path}):\n  "
+                                     + "\n  ".join(problems))
+            checked[curve] = into
+        if done == 3 * STROKES_PER_CURVE:
+            break
+        if time.monotonic() > deadline:
+            raise AssertionError(f"curves not finished within 20 s; strokes seen: {samples}")
+
+    missing = [name for curve, name in ((0, "green in progress"), (1, "red in progress"))
+               if curve not in checked]
+    if missing:
+        raise AssertionError(f"no shot caught {missing}: {samples}")
+    intermediate = {n for _, n in samples if 0 < n < 3 * STROKES_PER_CURVE}
+    if len(intermediate) < 50:
+        raise AssertionError(f"only {len(intermediate)} partly drawn states seen; the curves are "
+                             f"not shown stroke by stroke: {samples}")
+    s.expect_picture(plot, s.refs.get("plot"), "plot")
+
+    duration, first_seen, pace = first_to_last_stroke(samples)
+    print(f"first stroke to last: {duration:.3f} s ({len(samples)} shots; earliest shot showed "
+          f"{first_seen} strokes; {pace * 1000:.2f} ms a stroke)")
+    if abs(duration - CURVES_SECONDS) > CURVES_TOLERANCE * CURVES_SECONDS:
+        raise AssertionError(f"first stroke to last took {duration:.3f} s, expected "
+                             f"{CURVES_SECONDS} s within {CURVES_TOLERANCE:.0%}")
+    s.x.key("space")
+    s.expect_end(0, 1)
+
+
+def no_display(s):
+    """Case 3: no X display: "Graph Error" right after the last answer, status 0."""
+    dialogue.answer_all(s.term, [dialogue.plain_keys(v) for v in dialogue.TYPICAL])
+    s.expect_end(0, 21, "Graph Error")
+    dialogue.check_rows(s.term.lines(), dialogue.TYPICAL, wrapper_rows(21, 0, "Graph Error"))
+
+
+def not_a_number(s):
+    """Case 4: "1.5x" as a value: the run-time error on the row below it, status 106."""
+    term = s.term
+    dialogue.answer(term, 0, dialogue.plain_keys("0"))
+    dialogue.answer(term, 1, dialogue.plain_keys("10"))
+    term.wait_line(13, "Podaj A:")
+    for key, shown in dialogue.plain_keys("1.5x"):
+        term.type(key)
+        term.wait_line(14, shown)
+    term.type(dialogue.ENTER)
+    s.expect_end(106, 16)
+    rows = {15: "Runtime error 106 at ReadParameters.", **wrapper_rows(16, 106)}
+    dialogue.check_rows(term.lines(), ("0", "10", "1.5x"), rows)
+
+
+def zero_amplitude(s):
+    """Case 5: Amplitude 0: the splash comes, then the plot stops with run-time error 200."""
+    dialogue.answer_all(s.term, [dialogue.plain_keys(v) for v in s.refs.values])
+    through_splash(s, plot_expected=False)
+    s.expect_end(200, 2)
+    expect_screen(s.term, {1: "Runtime error 200 at DrawPlotScreen.", **wrapper_rows(2, 200)})
+
+
+def ctrl_c_while_typing(s):
+    """Case 6: Ctrl+C in the middle of a line: a caret and C, status 255."""
+    term = s.term
+    dialogue.answer(term, 0, dialogue.plain_keys("0"))
+    term.wait_line(8, dialogue.PROMPTS[1])
+    term.type("1")
+    term.wait_line(9, "1")
+    term.type(dialogue.CTRL_C)
+    s.expect_end(255, 10)
+    dialogue.check_rows(term.lines(), ("0", "1^C"), wrapper_rows(10, 255))
+
+
+def window_closed_during_curves(s):
+    """Case 6: the plot window closed while the green curve is drawn: the break stop, status
+    255, long before the curves would have been finished."""
+    dialogue.answer_all(s.term, [dialogue.plain_keys(v) for v in dialogue.TYPICAL])
+    progress = PlotProgress(s.refs.get("plot"))
+    plot = through_splash(s)
+    deadline = time.monotonic() + 10.0
+    while True:
+        done, _ = progress.strokes_done(s.shot(plot))
+        if 0 < done < STROKES_PER_CURVE // 2:
+            break
+        if done >= STROKES_PER_CURVE // 2 or time.monotonic() > deadline:
+            raise AssertionError(f"no shot of the early green curve (strokes: {done})")
+    s.x.close_window(plot)
+    # The curves would need at least another 7 s; expect_end waits 5 s at most.
+    s.expect_end(255, 2)
+    expect_screen(s.term, {1: "^C", **wrapper_rows(2, 255)})
+
+
+CASES = {
+    "typical_run": (typical_run, dialogue.TYPICAL, True),
+    "stroke_by_stroke": (stroke_by_stroke, dialogue.TYPICAL, True),
+    "no_display": (no_display, dialogue.TYPICAL, False),
+    "not_a_number": (not_a_number, dialogue.TYPICAL, True),
+    "zero_amplitude": (zero_amplitude, ("0", "10", "0", "0.5", "0", "3"), True),
+    "ctrl_c_while_typing": (ctrl_c_while_typing, dialogue.TYPICAL, True),
+    "window_closed_during_curves": (window_closed_during_curves, dialogue.TYPICAL, True),
+}
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__,
+                                     formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--binary", required=True)
+    parser.add_argument("--reference-tool", required=True)
+    parser.add_argument("--work", required=True, help="directory for pictures of failures")
+    parser.add_argument("case", choices=sorted(CASES))
+    options = parser.parse_args()
+    os.makedirs(options.work, exist_ok=True)
+    run, values, display = CASES[options.case]
+    started = time.monotonic()
+    session = None
+    try:
+        session = Session(options, values, display)
+        run(session)
+    except Exception:  # report everything the run left on the terminal
+        traceback.print_exc()
+        if session is not None and session.term is not None:
+            print("terminal at the end:\n" + session.term.dump())
+            print("bytes written to the terminal:", bytes(session.term.output)[-3000:])
+        return 1
+    finally:
+        if session is not None:
+            session.close()
+    print(f"{options.case}: passed in {time.monotonic() - started:.1f} s")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

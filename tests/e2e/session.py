@@ -1,0 +1,175 @@
+"""One run of dampplot as a user has it: a terminal, maybe an X display, and the picture the
+window-less device draws for the same run, to compare the window with."""
+
+import os
+import subprocess
+import time
+
+import dialogue
+from images import differences, read_png, write_png
+from terminal import TerminalProgram
+from xserver import XServer
+
+SPLASH_TITLE = "dampplot: f(x)=A*exp(-a*x+b)*sin(c*x) - splash"
+PLOT_TITLE = "dampplot: f(x)=A*exp(-a*x+b)*sin(c*x) - plot"
+WIDTH, HEIGHT = 640, 480
+PROMPT_AREA = (270, 400, 373, 407)  # "press any key" on the splash
+
+WINDOW_TIMEOUT = 10.0  # from the event that opens a window to the window being visible
+CURVES_TIMEOUT = 20.0  # the three curves take about 8.4 s
+EXIT_TIMEOUT = 5.0
+
+# The run under a plain sh, as a shell script would start it. After dampplot ends it marks the
+# cursor with "#", reports the status and whether the terminal settings are what they were
+# before, and reads one line at a prompt: that only works if the terminal is usable again.
+# The trap keeps sh itself alive when the terminal's interrupt key signals the whole group; the
+# program starts with the default action, as under an interactive shell.
+WRAPPER = r"""trap : INT
+before=$(stty -g)
+"$0"
+status=$?
+after=$(stty -g)
+printf '#\n'
+if [ "$before" = "$after" ]; then
+  echo "status=$status stty=same"
+else
+  echo "status=$status stty=changed $before -> $after"
+fi
+printf '$ '
+read -r line
+printf 'read=%s' "$line"
+exit "$status"
+"""
+
+class References:
+    """The splash and the finished plot of a run, drawn by dampplot-png without a window."""
+
+    def __init__(self, tool, work_dir, values):
+        self.tool, self.work_dir, self.values = tool, work_dir, values
+        self._cache = {}
+
+    def get(self, what):
+        if what not in self._cache:
+            path = os.path.join(self.work_dir, f"reference-{what}.png")
+            start, end, a_cap, a, b, c = self.values
+            argv = [self.tool, "--start", start, "--end", end, "-A", a_cap, "-a", a, "-b", b,
+                    "-c", c, "-o", path] + (["--splash"] if what == "splash" else [])
+            result = subprocess.run(argv, stdin=subprocess.DEVNULL, capture_output=True,
+                                    timeout=30)
+            if result.returncode != 0:
+                raise RuntimeError(f"{argv!r}: status {result.returncode}: "
+                                   + result.stderr.decode(errors="replace"))
+            self._cache[what] = read_png(path)
+        return self._cache[what]
+
+
+class Session:
+    def __init__(self, options, values=dialogue.TYPICAL, display=True):
+        self.options = options
+        self.x = None
+        self.term = None
+        self.refs = References(options.reference_tool, options.work, values)
+        try:
+            env = {k: v for k, v in os.environ.items()
+                   if k not in ("DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "XAUTHORITY")}
+            if display:
+                self.x = XServer()
+                env = self.x.env(env)
+            env["TERM"] = "xterm"
+            self.term = TerminalProgram(["sh", "-c", WRAPPER, options.binary], env)
+        except BaseException:
+            self.close()
+            raise
+
+    def close(self):
+        if self.term is not None:
+            self.term.close()
+        if self.x is not None:
+            self.x.close()
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+
+    # --- the window -------------------------------------------------------------------------
+
+    def program_alive(self):
+        """Fails at once when the run has ended (the wrapper's '#' is on the terminal)."""
+        if any(line.endswith("#") for line in self.term.lines()):
+            raise AssertionError("dampplot ended early:\n" + self.term.dump())
+
+    def wait_window(self, title):
+        return self.x.wait_window(title, WINDOW_TIMEOUT, also=self.program_alive)
+
+    def shot(self, window):
+        image = self.x.screenshot(window)
+        if (image.width, image.height) != (WIDTH, HEIGHT):
+            raise AssertionError(f"window content is {image.width}x{image.height}, "
+                                 f"not {WIDTH}x{HEIGHT}")
+        return image
+
+    def wait_picture(self, window, reference, area, timeout, what):
+        """Screenshots until the pixels of `area` (x0, y0, x1, y1) equal the reference's there;
+        returns the time the first such shot was taken."""
+        wanted = reference.region(*area)
+        deadline = time.monotonic() + timeout
+        while True:
+            taken = time.monotonic()
+            image = self.shot(window)
+            if image.region(*area) == wanted:
+                return taken
+            if time.monotonic() > deadline:
+                self.save("timeout", image)
+                raise AssertionError(f"{what}: not shown within {timeout} s (last shot saved)")
+
+    def expect_picture(self, window, reference, name):
+        """A fresh screenshot equals the reference pixel for pixel."""
+        image = self.shot(window)
+        if image == reference:
+            return image
+        count, first, box = differences(image, reference)
+        actual = self.save(f"{name}-actual", image)
+        expected = self.save(f"{name}-expected", reference)
+        raise AssertionError(
+            f"{name}: the window differs from the window-less device's picture in {count} "
+            f"pixels within {box}; first (x, y, window, device): {first}\n"
+            f"  window: {actual}\n  device: {expected}")
+
+    def save(self, name, image):
+        path = os.path.join(self.options.work, name + ".png")
+        write_png(image, path)
+        return path
+
+    # --- the end of the run -----------------------------------------------------------------
+
+    def expect_end(self, status, row, text=""):
+        expect_end(self.term, status, row, text)
+
+
+def expect_end(term, status, row, text=""):
+    """After the program under WRAPPER has ended: row `row` holds `text` directly followed by
+    the wrapper's mark (so the cursor stood right after `text`), the status is `status`, the
+    terminal settings are as before the run, and a line typed at the shell's prompt is echoed
+    and read. The four rows from `row` on are then wrapper_rows(...)."""
+    term.wait_line(row, text + "#", EXIT_TIMEOUT)
+    term.wait_screen(lambda s: any("status=" in line for line in s.lines()[row:]),
+                     EXIT_TIMEOUT, "the status line")
+    if term.lines()[row] != f"status={status} stty=same":
+        raise AssertionError(f"expected status {status} and the terminal settings restored:\n"
+                             + term.dump())
+    term.wait_line(row + 2, "$", EXIT_TIMEOUT)
+    term.type("shell ok")
+    term.wait_line(row + 2, "$ shell ok", EXIT_TIMEOUT)
+    term.type(dialogue.ENTER)
+    term.wait_line(row + 3, "read=shell ok", EXIT_TIMEOUT)
+    got = term.wait_exit(EXIT_TIMEOUT)
+    if got != status:
+        raise AssertionError(f"session ended with {got}, expected {status}")
+
+
+def wrapper_rows(row, status, text=""):
+    """The rows expect_end has checked, by row number, for a check of the whole screen."""
+    return {row: text + "#", row + 1: f"status={status} stty=same", row + 2: "$ shell ok",
+            row + 3: "read=shell ok"}

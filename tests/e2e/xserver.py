@@ -1,0 +1,261 @@
+"""A private X server without a screen, and what a user does with a window on it: find it by its
+title, press keys, take a picture, close it."""
+
+import os
+import select
+import signal
+import socket
+import struct
+import subprocess
+import time
+
+from images import Image
+
+POLL_SECONDS = 0.02
+TOOL_TIMEOUT = 10.0  # bound on every helper program run
+
+
+class XServer:
+    """Xvfb on the first free display number, which it reports through -displayfd when it is
+    ready. -noreset keeps it from resetting when its last client leaves, which could make a
+    window opened right after another one fail."""
+
+    def __init__(self, start_timeout=15.0):
+        read_end, write_end = os.pipe()
+        try:
+            self.proc = subprocess.Popen(
+                ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24",
+                 "-nolisten", "tcp", "-noreset"],
+                pass_fds=[write_end], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                stderr=subprocess.PIPE, start_new_session=True)
+        except BaseException:
+            os.close(read_end)
+            os.close(write_end)
+            raise
+        os.close(write_end)
+        try:
+            self.number = self._read_display_number(read_end, start_timeout)
+        except BaseException:
+            self.close()
+            raise
+        finally:
+            os.close(read_end)
+        self.display = f":{self.number}"
+        self.run_tool(["xset", "r", "off"])  # no auto-repeat: a held key is one key
+
+    def _read_display_number(self, fd, timeout):
+        deadline = time.monotonic() + timeout
+        text = b""
+        while not text.endswith(b"\n"):
+            left = deadline - time.monotonic()
+            if left <= 0 or not select.select([fd], [], [], left)[0]:
+                raise RuntimeError(f"Xvfb did not report a display within {timeout} s")
+            chunk = os.read(fd, 64)
+            if not chunk:
+                self.proc.wait(TOOL_TIMEOUT)
+                raise RuntimeError("Xvfb ended before it was ready: "
+                                   + self.proc.stderr.read().decode(errors="replace")[-2000:])
+            text += chunk
+        return int(text)
+
+    def env(self, base=None):
+        env = dict(os.environ if base is None else base)
+        for name in ("WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "XAUTHORITY"):
+            env.pop(name, None)
+        env["DISPLAY"] = self.display
+        return env
+
+    def run_tool(self, argv, check=True):
+        result = subprocess.run(argv, env=self.env(), stdin=subprocess.DEVNULL,
+                                capture_output=True, timeout=TOOL_TIMEOUT)
+        if check and result.returncode != 0:
+            raise RuntimeError(f"{argv!r} failed with {result.returncode}: "
+                               + result.stderr.decode(errors="replace"))
+        return result
+
+    # --- windows ----------------------------------------------------------------------------
+
+    def visible_windows(self, title):
+        """Ids of the mapped windows whose title is exactly `title`."""
+        result = self.run_tool(
+            ["xdotool", "search", "--onlyvisible", "--name", "^" + _ere_literal(title) + "$"],
+            check=False)
+        return [int(w) for w in result.stdout.split()]
+
+    def wait_window(self, title, timeout, also=None):
+        """Polls every 20 ms until one window titled `title` is visible; returns its id.
+        `also` is called on every poll (to watch the program meanwhile)."""
+        deadline = time.monotonic() + timeout
+        while True:
+            windows = self.visible_windows(title)
+            if len(windows) == 1:
+                return windows[0]
+            if len(windows) > 1:
+                raise AssertionError(f"{len(windows)} windows titled {title!r}")
+            if also is not None:
+                also()
+            if time.monotonic() >= deadline:
+                raise AssertionError(f"no window titled {title!r} within {timeout} s")
+            time.sleep(POLL_SECONDS)
+
+    def wait_no_window(self, title, timeout, also=None):
+        deadline = time.monotonic() + timeout
+        while self.visible_windows(title):
+            if also is not None:
+                also()
+            if time.monotonic() >= deadline:
+                raise AssertionError(f"window {title!r} still visible after {timeout} s")
+            time.sleep(POLL_SECONDS)
+
+    def key(self, *keys):
+        """Presses and releases keys where the focus is. With no window manager a newly mapped
+        window takes the focus itself."""
+        self.run_tool(["xdotool", "key", *keys])
+
+    def screenshot(self, window):
+        """The window's content as an Image, straight from xwd's dump."""
+        result = self.run_tool(["xwd", "-id", str(window), "-silent", "-nobdrs"])
+        return parse_xwd(result.stdout)
+
+    def close_window(self, window):
+        """Asks the window's client to close it, as a window manager does when the user clicks
+        the close button: a WM_DELETE_WINDOW message of the WM_PROTOCOLS protocol."""
+        with _XConnection(self.number) as conn:
+            protocols = conn.intern_atom("WM_PROTOCOLS")
+            delete = conn.intern_atom("WM_DELETE_WINDOW")
+            conn.send_client_message(window, protocols, [delete, 0, 0, 0, 0])
+            conn.sync()
+
+    def close(self):
+        if self.proc.poll() is None:
+            try:
+                os.killpg(self.proc.pid, signal.SIGTERM)
+            except ProcessLookupError:
+                pass
+            try:
+                self.proc.wait(5.0)
+            except subprocess.TimeoutExpired:
+                os.killpg(self.proc.pid, signal.SIGKILL)
+                self.proc.wait(5.0)
+        self.proc.stderr.close()
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+
+
+def _ere_literal(text):
+    """`text` as a POSIX extended regular expression that matches only itself."""
+    out = []
+    for ch in text:
+        if ch in "^[":
+            out.append("\\" + ch)
+        elif ch in ".()*+?{}|$":
+            out.append("[" + ch + "]")
+        elif ch == "\\":
+            out.append("\\\\")
+        else:
+            out.append(ch)
+    return "".join(out)
+
+
+# --- xwd dumps --------------------------------------------------------------------------------
+
+_XWD_HEADER = struct.Struct(">25I")
+_Z_PIXMAP = 2
+
+
+def parse_xwd(data):
+    """An Image of RGB pixels from an xwd dump of a true-colour window (ZPixmap, 24 or 32 bits a
+    pixel, any byte order and channel masks)."""
+    if len(data) < _XWD_HEADER.size:
+        raise ValueError("xwd dump too short")
+    (header_size, version, pixmap_format, depth, width, height, _xoffset, byte_order,
+     _bitmap_unit, _bit_order, _pad, bits_per_pixel, bytes_per_line, _visual_class,
+     red_mask, green_mask, blue_mask, _bits_per_rgb, _colormap_entries, ncolors,
+     *_window) = _XWD_HEADER.unpack_from(data)
+    if version != 7 or pixmap_format != _Z_PIXMAP or bits_per_pixel not in (24, 32):
+        raise ValueError(f"unsupported xwd dump: version {version}, format {pixmap_format}, "
+                         f"depth {depth}, {bits_per_pixel} bits a pixel")
+    start = header_size + 12 * ncolors
+    if len(data) < start + bytes_per_line * height:
+        raise ValueError("xwd dump truncated")
+    step = bits_per_pixel // 8
+    order = "little" if byte_order == 0 else "big"
+    # Where each channel's byte lies within a pixel, for masks of whole bytes.
+    offsets = [_byte_offset(mask, step, order) for mask in (red_mask, green_mask, blue_mask)]
+    rgb = bytearray(width * height * 3)
+    for y in range(height):
+        row = data[start + y * bytes_per_line: start + y * bytes_per_line + width * step]
+        for channel, offset in enumerate(offsets):
+            rgb[y * width * 3 + channel: (y + 1) * width * 3: 3] = row[offset::step]
+    return Image(width, height, bytes(rgb))
+
+
+def _byte_offset(mask, step, order):
+    for index in range(step):
+        shift = 8 * (index if order == "little" else step - 1 - index)
+        if mask == 0xFF << shift:
+            return index
+    raise ValueError(f"unsupported channel mask {mask:#x}")
+
+
+# --- a minimal X protocol client, for what no installed tool sends ----------------------------
+
+class _XConnection:
+    def __init__(self, display_number, timeout=TOOL_TIMEOUT):
+        self.sock = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        self.sock.settimeout(timeout)
+        try:
+            self.sock.connect(f"/tmp/.X11-unix/X{display_number}")
+            # Little-endian client, protocol 11.0, no authorisation (the server was started
+            # without any).
+            self.sock.sendall(struct.pack("<BxHHHHxx", ord("l"), 11, 0, 0, 0))
+            head = self._recv(8)
+            extra = self._recv(struct.unpack_from("<H", head, 6)[0] * 4)
+            if head[0] != 1:
+                raise RuntimeError("X server refused the connection: "
+                                   + extra[: head[1]].decode(errors="replace"))
+        except BaseException:
+            self.sock.close()
+            raise
+
+    def _recv(self, n):
+        data = b""
+        while len(data) < n:
+            chunk = self.sock.recv(n - len(data))
+            if not chunk:
+                raise RuntimeError("X server closed the connection")
+            data += chunk
+        return data
+
+    def _reply(self):
+        head = self._recv(32)
+        if head[0] == 0:
+            raise RuntimeError(f"X error {head[1]} for request {head[10]}")
+        extra = struct.unpack_from("<I", head, 4)[0] * 4
+        return head + self._recv(extra)
+
+    def intern_atom(self, name):
+        encoded = name.encode()
+        padded = encoded + b"\0" * (-len(encoded) % 4)
+        self.sock.sendall(struct.pack("<BBHHxx", 16, 0, 2 + len(padded) // 4, len(encoded))
+                          + padded)
+        return struct.unpack_from("<I", self._reply(), 8)[0]
+
+    def send_client_message(self, window, message_type, data):
+        event = struct.pack("<BBHII5I", 33, 32, 0, window, message_type, *data)
+        self.sock.sendall(struct.pack("<BBHII", 25, 0, 11, window, 0) + event)
+
+    def sync(self):
+        """A round trip (GetInputFocus): every request before it has been handled."""
+        self.sock.sendall(struct.pack("<BxH", 43, 1))
+        self._reply()
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.sock.close()
