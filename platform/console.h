@@ -4,18 +4,20 @@
 
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "platform/console_io.h"
+#include "platform/key_decoder.h"
 #include "platform/key_sink.h"
+#include "platform/line_editor.h"
 
 namespace dampplot {
 
 // The end-of-input character: ends a ReadReal and stays unread.
 inline constexpr int kEndOfInputChar = 26;
-// ReadConsoleLine holds at most this many characters.
-inline constexpr std::size_t kMaxLineChars = 126;
+// ReadConsoleLine holds at most kMaxLineChars characters (platform/line_editor.h).
 
 class Console final : public KeySink {
  public:
@@ -33,10 +35,13 @@ class Console final : public KeySink {
   void NextInputChar();
   // Discards buffered input up to and including the next line end.
   void SkipLine();
-  // One echoed line from the line editor (or from piped input), without its line end.
+  // One echoed line from the line editor (or from piped input), without its line end. When
+  // input has ended before the line began it leaves I/O error 106 pending and gives "".
   std::string ReadConsoleLine();
 
-  // Waits for one key, no echo; a key without a character gives 0, then its scan code.
+  // Waits for one key, no echo; a key without a character gives 0, then its scan code. Once
+  // input has ended only the window's keys can come; with no window either it gives
+  // kEndOfInputChar at once rather than wait for ever.
   int ReadKey();
   // Pauses on deadlines: consecutive pauses do not drift.
   void Delay(int milliseconds);
@@ -58,8 +63,30 @@ class Console final : public KeySink {
   [[noreturn]] void BreakNow() override;
 
  private:
+  using Clock = ConsoleIo::Clock;
+
+  // Acts upon the break flag: typed-ahead keys dropped, "^C" and a line end, Halt(255).
+  void ActOnBreak();
+  [[noreturn]] void StopOnBreak();
+  // Reads input into the key queue until a key is queued, the window gave events or the
+  // deadline passed; false once input has ended.
+  bool FillQueue(Clock::time_point deadline);
+  // One line, or nothing when input ended before it began.
+  std::optional<std::string> ReadEditedLine();
+  void FlushWindow();
+
   ConsoleIo& io_;
-  // (helper-owned: line buffer, previous line, key queue, break flag, pause deadline, ...)
+  WindowEvents* window_ = nullptr;
+  KeyDecoder decoder_;
+  LineEditor editor_;
+  std::deque<std::uint8_t> keys_;  // the key queue: terminal and window keys in arrival order
+  bool input_ended_ = false;
+  bool break_requested_ = false;
+  int io_error_ = 0;
+  std::string input_line_;  // buffered input: the line last read, with its line end
+  std::size_t input_pos_ = 0;
+  // Where the last pause ended; the next one is placed after it.
+  std::optional<Clock::time_point> pause_deadline_;
 };
 
 }  // namespace dampplot

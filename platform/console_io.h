@@ -23,11 +23,13 @@ class ConsoleIo {
   virtual bool InputIsTerminal() const = 0;
 
   // Result of ReadByte besides a byte 0..255.
-  static constexpr int kNoByte = -1;     // nothing arrived before the deadline
-  static constexpr int kInputEnd = -2;   // input has ended for good
+  static constexpr int kNoByte = -1;    // nothing arrived before the deadline
+  static constexpr int kInputEnd = -2;  // input has ended for good
 
   // The next input byte; waits until `deadline`, meanwhile reading the window's events (if any)
-  // into `sink`. Clock::time_point::max() waits without bound.
+  // into `sink`. Clock::time_point::max() waits without bound. Returns kNoByte early when the
+  // window delivered events or the interrupt key was pressed, so the caller can look at them.
+  // Once input has ended it gives kInputEnd, after waiting for the window in the same way.
   virtual int ReadByte(Clock::time_point deadline, WindowEvents* window, KeySink& sink) = 0;
 
   virtual Clock::time_point Now() = 0;
@@ -36,6 +38,8 @@ class ConsoleIo {
 
   // True once the terminal's interrupt key was pressed; clears it.
   virtual bool TakeInterrupt() = 0;
+  // Drops the keys typed ahead that have not been read yet (the break stop does).
+  virtual void DiscardTypedAhead() {}
 };
 
 }  // namespace dampplot

@@ -1,7 +1,11 @@
 // An in-memory console for tests and tools: input bytes given up front, output captured, and a
-// fake clock that pauses take no real time on.
+// fake clock that pauses take no real time on. The input bytes are there from the start, so
+// they come before any key of the window; when they are used up the input has ended. A wait
+// without bound that nothing can end (no window, or a window that gives nothing) throws
+// std::logic_error instead of hanging the test.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
@@ -26,6 +30,8 @@ class MemoryConsoleIo final : public ConsoleIo {
   std::function<void()> on_wait;
   // As if the terminal's interrupt key was pressed now.
   void Interrupt() { interrupted_ = true; }
+  // As if the program spent this long between two console calls (drawing, computing).
+  void AdvanceClock(std::chrono::nanoseconds duration) { now_ += duration; }
 
   void Write(std::string_view bytes) override;
   bool OutputIsTerminal() const override { return output_is_terminal_; }
@@ -34,10 +40,14 @@ class MemoryConsoleIo final : public ConsoleIo {
   Clock::time_point Now() override { return now_; }
   void WaitUntil(Clock::time_point deadline, WindowEvents* window, KeySink& sink) override;
   bool TakeInterrupt() override;
+  void DiscardTypedAhead() override;
 
  private:
   std::string input_;
   std::size_t next_ = 0;
+  bool end_told_ = false;
+  static constexpr int kMaxEmptyLooks = 1000;
+  int empty_looks_ = 0;
   InputKind kind_;
   bool output_is_terminal_;
   std::string output_;

@@ -1,1 +1,317 @@
-// to be written
+#include "platform/terminal_io.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <ctime>
+#include <stdexcept>
+
+#include "platform/counting_key_sink.h"
+#include "platform/key_sink.h"
+
+namespace dampplot {
+namespace {
+
+// A window without a descriptor to wait on is looked at this often.
+constexpr int kWindowLookMs = 5;
+
+// What the signal handlers need: the terminal as it was found, the break flag, and a pipe that
+// wakes a waiting poll() when the interrupt key is pressed.
+termios g_original_terminal;
+volatile std::sig_atomic_t g_terminal_is_raw = 0;
+volatile std::sig_atomic_t g_interrupted = 0;
+int g_wake_read = -1;
+int g_wake_write = -1;
+std::atomic<bool> g_instance_exists{false};
+
+constexpr int kFatalSignals[] = {SIGTERM, SIGHUP, SIGQUIT, SIGABRT,
+                                 SIGSEGV, SIGBUS, SIGFPE,  SIGILL};
+struct sigaction g_previous_action[NSIG];
+bool g_handler_installed[NSIG];
+
+// Async-signal-safe.
+void RestoreTerminalNow() {
+  if (g_terminal_is_raw == 0) return;
+  tcsetattr(STDIN_FILENO, TCSANOW, &g_original_terminal);
+  g_terminal_is_raw = 0;
+}
+
+void RestoreTerminalAtExit() {
+  RestoreTerminalNow();
+}
+
+extern "C" void OnInterrupt(int) {
+  const int saved_errno = errno;
+  g_interrupted = 1;
+  if (g_wake_write >= 0) {
+    const char wake = 0;
+    [[maybe_unused]] const ssize_t ignored = write(g_wake_write, &wake, 1);
+  }
+  errno = saved_errno;
+}
+
+bool IsFault(int signal_number) {
+  return signal_number == SIGSEGV || signal_number == SIGBUS || signal_number == SIGFPE ||
+         signal_number == SIGILL;
+}
+
+extern "C" void OnFatalSignal(int signal_number, siginfo_t* info, void*) {
+  RestoreTerminalNow();
+  // The action the signal had before takes over: usually the end of the process (a sanitizer's
+  // report for a fault). A fault raised by the processor recurs on return; any other signal is
+  // raised again and arrives when this handler returns.
+  sigaction(signal_number, &g_previous_action[signal_number], nullptr);
+  if (!(IsFault(signal_number) && info != nullptr && info->si_code > 0)) raise(signal_number);
+}
+
+bool IsIgnored(int signal_number) {
+  struct sigaction current {};
+  sigaction(signal_number, nullptr, &current);
+  return (current.sa_flags & SA_SIGINFO) == 0 && current.sa_handler == SIG_IGN;
+}
+
+void Install(int signal_number, const struct sigaction& action) {
+  sigaction(signal_number, &action, &g_previous_action[signal_number]);
+  g_handler_installed[signal_number] = true;
+}
+
+void InstallSignalHandlers() {
+  struct sigaction action {};
+  sigemptyset(&action.sa_mask);
+
+  action.sa_handler = SIG_IGN;  // a closed output shows as EPIPE from write()
+  Install(SIGPIPE, action);
+
+  // A signal ignored from the start (a background job, nohup) stays ignored.
+  action.sa_handler = OnInterrupt;
+  action.sa_flags = SA_RESTART;
+  if (!IsIgnored(SIGINT)) Install(SIGINT, action);
+
+  action.sa_handler = nullptr;
+  action.sa_sigaction = OnFatalSignal;
+  action.sa_flags = SA_SIGINFO;
+  for (const int signal_number : kFatalSignals) {
+    if (!IsIgnored(signal_number)) Install(signal_number, action);
+  }
+}
+
+void UninstallSignalHandlers() {
+  for (int signal_number = 1; signal_number < NSIG; ++signal_number) {
+    if (!g_handler_installed[signal_number]) continue;
+    sigaction(signal_number, &g_previous_action[signal_number], nullptr);
+    g_handler_installed[signal_number] = false;
+  }
+}
+
+void EnterRawMode(termios raw) {
+  // Keys one by one and unechoed; ISIG stays, so the interrupt key raises SIGINT.
+  raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL | IEXTEN);
+  // No flow control (Ctrl+S and Ctrl+Q are editing keys), Enter arrives as CR, all 8 bits.
+  raw.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL | INLCR | IGNCR | ISTRIP | PARMRK);
+  // Ctrl+Z is a key the line editor ignores, not a stop that would leave the terminal raw.
+  raw.c_cc[VSUSP] = _POSIX_VDISABLE;
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  // Output processing (OPOST) stays: a line end still returns the cursor.
+  g_terminal_is_raw = 1;  // set first: a signal in between restores an unchanged terminal
+  tcsetattr(STDIN_FILENO, TCSANOW, &raw);
+}
+
+timespec ToTimespec(ConsoleIo::Clock::time_point point) {
+  const auto since_start = point.time_since_epoch();
+  const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(since_start);
+  timespec result{};
+  result.tv_sec = static_cast<time_t>(seconds.count());
+  result.tv_nsec = static_cast<long>(
+      std::chrono::duration_cast<std::chrono::nanoseconds>(since_start - seconds).count());
+  return result;
+}
+
+// Sleeps on the monotonic clock until `deadline`.
+void SleepUntil(ConsoleIo::Clock::time_point deadline) {
+  const timespec until = ToTimespec(deadline);
+  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
+  }
+}
+
+// Whole milliseconds from now to `deadline`, at most what poll() takes.
+int WholeMillisecondsLeft(ConsoleIo::Clock::time_point now, ConsoleIo::Clock::time_point deadline) {
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count();
+  return static_cast<int>(std::clamp<long long>(left, 0, 1 << 30));
+}
+
+void DrainWakePipe() {
+  char drained[64];
+  while (read(g_wake_read, drained, sizeof drained) > 0) {
+  }
+}
+
+}  // namespace
+
+TerminalIo::TerminalIo() {
+  if (g_instance_exists.exchange(true)) throw std::logic_error("one TerminalIo at a time");
+  output_is_terminal_ = isatty(STDOUT_FILENO) == 1;
+
+  int wake[2];
+  if (pipe2(wake, O_NONBLOCK | O_CLOEXEC) == 0) {
+    g_wake_read = wake[0];
+    g_wake_write = wake[1];
+  }
+  InstallSignalHandlers();
+
+  static const bool at_exit_registered = std::atexit(RestoreTerminalAtExit) == 0;
+  (void)at_exit_registered;
+  termios original{};
+  if (isatty(STDIN_FILENO) == 1 && tcgetattr(STDIN_FILENO, &original) == 0) {
+    input_is_terminal_ = true;
+    g_original_terminal = original;
+    EnterRawMode(original);
+  }
+}
+
+TerminalIo::~TerminalIo() {
+  Restore();
+  UninstallSignalHandlers();
+  const int wake_read = g_wake_read;
+  const int wake_write = g_wake_write;
+  g_wake_write = -1;
+  g_wake_read = -1;
+  if (wake_read >= 0) close(wake_read);
+  if (wake_write >= 0) close(wake_write);
+  g_interrupted = 0;
+  g_instance_exists = false;
+}
+
+void TerminalIo::Restore() {
+  RestoreTerminalNow();
+}
+
+void TerminalIo::Write(std::string_view bytes) {
+  while (!bytes.empty() && !output_closed_) {
+    const ssize_t written = write(STDOUT_FILENO, bytes.data(), bytes.size());
+    if (written > 0) {
+      bytes.remove_prefix(static_cast<std::size_t>(written));
+    } else if (written < 0 && errno == EINTR) {
+      continue;
+    } else if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      pollfd output{STDOUT_FILENO, POLLOUT, 0};
+      poll(&output, 1, -1);
+    } else {
+      output_closed_ = true;  // console writes never fail: the run goes on without its output
+    }
+  }
+}
+
+void TerminalIo::ReadInput() {
+  const ssize_t count = read(STDIN_FILENO, buffer_.data(), buffer_.size());
+  if (count > 0) {
+    buffer_pos_ = 0;
+    buffer_len_ = static_cast<std::size_t>(count);
+  } else if (count == 0 || (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)) {
+    input_ended_ = true;  // end of file, a hung-up terminal, no standard input at all
+  }
+}
+
+int TerminalIo::ReadByte(Clock::time_point deadline, WindowEvents* window, KeySink& sink) {
+  const auto nothing = [this] { return input_ended_ ? kInputEnd : kNoByte; };
+  const bool bounded = deadline != Clock::time_point::max();
+  for (;;) {
+    if (buffer_pos_ < buffer_len_) return buffer_[buffer_pos_++];
+    if (window != nullptr) {
+      CountingKeySink counted(sink);
+      window->PumpEvents(counted);
+      if (counted.Count() > 0) return nothing();
+    }
+    if (input_ended_ && window == nullptr) return kInputEnd;
+    const Clock::time_point now = Now();
+    if (bounded && now >= deadline) return nothing();
+
+    int timeout_ms = -1;
+    if (bounded) {
+      timeout_ms = WholeMillisecondsLeft(now, deadline);
+      if (timeout_ms == 0) {  // less than a millisecond left: poll() cannot wait that precisely
+        SleepUntil(deadline);
+        continue;
+      }
+    }
+    const int window_fd = window != nullptr ? window->EventFd() : -1;
+    if (window != nullptr && window_fd < 0) {
+      timeout_ms = timeout_ms < 0 ? kWindowLookMs : std::min(timeout_ms, kWindowLookMs);
+    }
+
+    pollfd fds[3];
+    nfds_t count = 0;
+    const nfds_t wake_index = count;
+    fds[count++] = {g_wake_read, POLLIN, 0};
+    nfds_t input_index = 3;
+    if (!input_ended_) {
+      input_index = count;
+      fds[count++] = {STDIN_FILENO, POLLIN, 0};
+    }
+    if (window_fd >= 0) fds[count++] = {window_fd, POLLIN, 0};
+
+    if (poll(fds, count, timeout_ms) < 0) {
+      if (errno != EINTR) SleepUntil(Now() + std::chrono::milliseconds(kWindowLookMs));
+      continue;
+    }
+    if (fds[wake_index].revents != 0) {
+      DrainWakePipe();
+      return nothing();  // the interrupt key: the caller looks at the break flag
+    }
+    if (input_index < count && fds[input_index].revents != 0) {
+      ReadInput();
+      if (input_ended_) return kInputEnd;
+    }
+  }
+}
+
+ConsoleIo::Clock::time_point TerminalIo::Now() {
+  // The same clock clock_nanosleep() sleeps on.
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return Clock::time_point(std::chrono::duration_cast<Clock::duration>(
+      std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec)));
+}
+
+void TerminalIo::WaitUntil(Clock::time_point deadline, WindowEvents* window, KeySink& sink) {
+  for (;;) {
+    if (window != nullptr) window->PumpEvents(sink);
+    const Clock::time_point now = Now();
+    if (now >= deadline) return;
+    const int whole_ms = WholeMillisecondsLeft(now, deadline);
+    if (window == nullptr || whole_ms == 0) {
+      // Nothing to watch, or less than a millisecond left: sleep to the deadline itself.
+      SleepUntil(deadline);
+      continue;
+    }
+    // Window events up to the whole milliseconds left, then the rest asleep.
+    const int window_fd = window->EventFd();
+    pollfd events{window_fd, POLLIN, 0};
+    if (window_fd >= 0) {
+      poll(&events, 1, whole_ms);
+    } else {
+      poll(nullptr, 0, std::min(whole_ms, kWindowLookMs));
+    }
+  }
+}
+
+bool TerminalIo::TakeInterrupt() {
+  if (g_interrupted == 0) return false;
+  g_interrupted = 0;
+  return true;
+}
+
+void TerminalIo::DiscardTypedAhead() {
+  if (!input_is_terminal_) return;
+  buffer_pos_ = buffer_len_;
+  tcflush(STDIN_FILENO, TCIFLUSH);
+}
+
+}  // namespace dampplot

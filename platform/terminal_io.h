@@ -1,0 +1,50 @@
+// The real console: standard input and output. When standard input is a terminal it is put in
+// raw mode for the line editor and the key reads: keys arrive one by one without echo, Enter as
+// CR, Ctrl+S and Ctrl+Q as keys (no flow control); the interrupt key still raises SIGINT, which
+// sets the break flag. The terminal is put back as it was found on every way out: destruction,
+// exit(), and the fatal signals (SIGTERM, SIGHUP, SIGQUIT, SIGABRT and the faults), whose
+// handler restores it and lets the signal take its course. A closed standard output (SIGPIPE)
+// only silences the console.
+#pragma once
+
+#include <array>
+#include <cstddef>
+
+#include "platform/console_io.h"
+
+namespace dampplot {
+
+class TerminalIo final : public ConsoleIo {
+ public:
+  // Takes over standard input and output; at most one exists at a time.
+  TerminalIo();
+  ~TerminalIo() override;
+  TerminalIo(const TerminalIo&) = delete;
+  TerminalIo& operator=(const TerminalIo&) = delete;
+
+  // Puts the terminal back as it was found; later calls do nothing.
+  void Restore();
+
+  void Write(std::string_view bytes) override;
+  bool OutputIsTerminal() const override { return output_is_terminal_; }
+  bool InputIsTerminal() const override { return input_is_terminal_; }
+  int ReadByte(Clock::time_point deadline, WindowEvents* window, KeySink& sink) override;
+  Clock::time_point Now() override;
+  void WaitUntil(Clock::time_point deadline, WindowEvents* window, KeySink& sink) override;
+  bool TakeInterrupt() override;
+  void DiscardTypedAhead() override;
+
+ private:
+  // Reads what standard input has; marks the input ended at end of file or on an error.
+  void ReadInput();
+
+  bool input_is_terminal_ = false;
+  bool output_is_terminal_ = false;
+  bool input_ended_ = false;
+  bool output_closed_ = false;
+  std::array<unsigned char, 4096> buffer_{};
+  std::size_t buffer_pos_ = 0;
+  std::size_t buffer_len_ = 0;
+};
+
+}  // namespace dampplot
