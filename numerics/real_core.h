@@ -17,7 +17,7 @@ inline constexpr std::uint64_t kRealHiddenBit = std::uint64_t{1} << 39;
 inline constexpr int kRealExponentOfUnitScale = 129 + 39;
 
 struct RealAccess {
-  static Real Make(std::uint8_t exponent, std::uint64_t fraction, bool negative) {
+  static constexpr Real Make(std::uint8_t exponent, std::uint64_t fraction, bool negative) {
     Real r;
     r.exponent_ = exponent;
     r.fraction_ = fraction;

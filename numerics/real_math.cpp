@@ -34,12 +34,12 @@ Real SinOfReducedAngle(Real angle) {
 
 }  // namespace
 
-// 64 bits of each constant decide its nearest 40-bit value: neither lies near a halfway point.
+// ln 2 = 0x0.B17217F7D1CF79AB... (up); pi/2 = 0x1.921FB54442D1846... (down).
 Real RealLn2() {
-  return RealFromLongDouble(0.693147180559945309417232121458176568L);
+  return RealAccess::Make(128, 0x317217F7D2, false);
 }
 Real RealHalfPi() {
-  return RealFromLongDouble(1.57079632679489661923132169163975144L);
+  return RealAccess::Make(129, 0x490FDAA221, false);
 }
 
 Real Exp(Real a) {
