@@ -7,11 +7,11 @@
 #include <string_view>
 
 #include "numerics/real.h"
+#include "platform/png_image.h"
 
 namespace dampplot {
 
 inline constexpr std::string_view kPngToolName = "dampplot-png";
-inline constexpr int kMaxPngScale = 16;
 
 // Exit statuses of the command line itself (a run-time error exits with its own number).
 inline constexpr int kUsageStatus = 2;

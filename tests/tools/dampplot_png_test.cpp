@@ -1,0 +1,258 @@
+// dampplot-png run as a process: its pictures against the window-less device's framebuffer for
+// the same run, its table against the numbers computed here, and how it fails.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "display/screens.h"
+#include "driver/program_flow.h"
+#include "numerics/real_text.h"
+#include "numerics/sample_tables.h"
+#include "platform/console.h"
+#include "platform/graphics_device.h"
+#include "platform/memory_console_io.h"
+#include "platform/png_image.h"
+#include "platform/screen.h"
+#include "tests/tools/tool_process.h"
+#include "tools/png_options.h"
+
+namespace dampplot {
+namespace {
+
+const std::string kTool = DAMPPLOT_PNG_TOOL;
+const std::vector<std::string> kTypical = {"--start", "0", "-b", "0", "--end", "10",
+                                           "-A",      "2", "-c", "3", "-a",    "0.5"};
+
+std::vector<std::string> Typical(std::vector<std::string> more) {
+  std::vector<std::string> args = kTypical;
+  args.insert(args.end(), more.begin(), more.end());
+  return args;
+}
+
+PlotSession TypicalSession() {
+  PlotSession session;
+  session.IntervalStart = ReadRealText("0").value;
+  session.IntervalEnd = ReadRealText("10").value;
+  session.Amplitude = ReadRealText("2").value;
+  session.Decay = ReadRealText("0.5").value;
+  session.ExpShift = ReadRealText("0").value;
+  session.Frequency = ReadRealText("3").value;
+  BuildSampleTables(session);
+  BuildIntegralTable(session);
+  FindValueRange(session);
+  return session;
+}
+
+// The typical run drawn here, on the window-less device, as the interactive program draws it.
+struct ReferenceRun {
+  explicit ReferenceRun(bool splash) : io("   "), console(io), graph(screen, console) {
+    EnterGraphics(session, platform);
+    if (splash) {
+      ShowSplash(session, platform);
+    } else {
+      DrawPlotScreen(session, platform);
+      DrawCurves(session, platform);
+    }
+  }
+  PlotSession session = TypicalSession();
+  MemoryConsoleIo io;
+  Console console;
+  HeadlessScreen screen;
+  GraphicsDevice graph;
+  Platform platform{console, graph};
+};
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+int CountColour(const Framebuffer& frame, std::uint8_t colour) {
+  int count = 0;
+  for (const std::uint8_t pixel : frame.pixels) count += pixel == colour ? 1 : 0;
+  return count;
+}
+
+TEST(DampplotPng, TableHoldsTheSamplesAndTheRangeInTheLabelForm) {
+  const ToolResult run = RunTool(kTool, Typical({"--table"}));
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  const std::vector<std::string> lines = Lines(run.out);
+  ASSERT_EQ(lines.size(), 1u + SampleCount + 2u);
+  EXPECT_EQ(run.out.back(), '\n');
+  EXPECT_EQ(lines[0], "x\tf1\tf2\tf3");
+
+  const PlotSession session = TypicalSession();
+  for (const int i : {1, 2, 20, 100, 199, 200}) {
+    EXPECT_EQ(lines[static_cast<std::size_t>(i)],
+              FormatReal(session.XTable[i]) + "\t" + FormatReal(session.F1Table[i]) + "\t" +
+                  FormatReal(session.F2Table[i]) + "\t" + FormatReal(session.F3Table[i]))
+        << "sample " << i;
+  }
+  EXPECT_EQ(lines[201], "YMin\t" + FormatReal(session.YMin));
+  EXPECT_EQ(lines[202], "YMax\t" + FormatReal(session.YMax));
+  // The typical run's figures: the range runs from f2 at sample 20 to f2 at 0, 6.
+  EXPECT_EQ(lines[201].substr(0, 13), "YMin\t-3.75006");
+  EXPECT_EQ(session.YMin, session.F2Table[20]);
+  EXPECT_NEAR(ReadRealText(lines[202].substr(5)).value.ToDouble(), 6.0, 1e-9);
+  EXPECT_EQ(lines[1], " 0.0000000000E+00\t 0.0000000000E+00\t" + FormatReal(session.F2Table[1]) +
+                          "\t 0.0000000000E+00");
+}
+
+TEST(DampplotPng, PictureIsTheWindowLessDevicesFramebuffer) {
+  ScratchDirectory dir;
+  const std::string picture = (dir.Path() / "plot.png").string();
+  const ToolResult run = RunTool(kTool, Typical({"-o", picture}));
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "");
+
+  const ReferenceRun reference(/*splash=*/false);
+  ASSERT_GT(CountColour(reference.graph.Pixels(), 14), 100) << "the yellow curve was drawn";
+  const std::optional<IndexedImage> image = ReadIndexedPng(picture);
+  ASSERT_TRUE(image.has_value());
+  ASSERT_EQ(image->width, kScreenWidth);
+  ASSERT_EQ(image->height, kScreenHeight);
+  EXPECT_TRUE(image->pixels == std::vector<std::uint8_t>(reference.graph.Pixels().pixels.begin(),
+                                                         reference.graph.Pixels().pixels.end()));
+  EXPECT_EQ(dir.Names(), std::vector<std::string>{"plot.png"}) << "no temporary file is left";
+}
+
+TEST(DampplotPng, SplashIsTheFinishedSplashScreen) {
+  ScratchDirectory dir;
+  const std::string picture = (dir.Path() / "splash.png").string();
+  const ToolResult run = RunTool(kTool, Typical({"--splash", "-o", picture}));
+  ASSERT_EQ(run.status, 0) << run.err;
+
+  const ReferenceRun reference(/*splash=*/true);
+  ASSERT_GT(CountColour(reference.graph.Pixels(), 4), 0) << "the red prompt was drawn";
+  const std::optional<IndexedImage> image = ReadIndexedPng(picture);
+  ASSERT_TRUE(image.has_value());
+  EXPECT_TRUE(image->pixels == std::vector<std::uint8_t>(reference.graph.Pixels().pixels.begin(),
+                                                         reference.graph.Pixels().pixels.end()));
+}
+
+TEST(DampplotPng, ScaleEnlargesEveryPixelToASquare) {
+  ScratchDirectory dir;
+  const std::string picture = (dir.Path() / "big.png").string();
+  constexpr int kScale = 3;
+  const ToolResult run = RunTool(kTool, Typical({"--scale", "3", "-o", picture}));
+  ASSERT_EQ(run.status, 0) << run.err;
+
+  const ReferenceRun reference(/*splash=*/false);
+  const std::optional<IndexedImage> image = ReadIndexedPng(picture);
+  ASSERT_TRUE(image.has_value());
+  ASSERT_EQ(image->width, kScreenWidth * kScale);
+  ASSERT_EQ(image->height, kScreenHeight * kScale);
+  int mismatches = 0;
+  for (int y = 0; y < image->height; ++y) {
+    for (int x = 0; x < image->width; ++x) {
+      const std::uint8_t pixel = image->pixels[static_cast<std::size_t>(y * image->width + x)];
+      mismatches += pixel != reference.graph.Pixels().At(x / kScale, y / kScale) ? 1 : 0;
+    }
+  }
+  EXPECT_EQ(mismatches, 0);
+}
+
+TEST(DampplotPng, DashWritesThePictureToStandardOutput) {
+  ScratchDirectory dir;
+  const std::string picture = (dir.Path() / "plot.png").string();
+  ASSERT_EQ(RunTool(kTool, Typical({"-o", picture})).status, 0);
+  const ToolResult run = RunTool(kTool, Typical({"-o", "-"}));
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.out, ReadWholeFile(picture));
+  // An indexed picture of 4-bit palette indices: the header's bit depth and colour type.
+  ASSERT_GT(run.out.size(), 26u);
+  EXPECT_EQ(run.out.substr(0, 16), std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16));
+  EXPECT_EQ(run.out[24], 4);
+  EXPECT_EQ(run.out[25], 3);
+}
+
+TEST(DampplotPng, AnUnwritableOutputFailsWithStatus1AndLeavesNoFile) {
+  ScratchDirectory dir;
+  std::filesystem::create_directory(dir.Path() / "taken");
+  const struct {
+    std::string output;
+    std::string expected_error;
+  } cases[] = {
+      {(dir.Path() / "missing" / "plot.png").string(), "No such file or directory"},
+      // The temporary file is written, and the rename onto a directory fails.
+      {(dir.Path() / "taken").string(), "Is a directory"},
+  };
+  for (const auto& c : cases) {
+    const ToolResult run = RunTool(kTool, Typical({"-o", c.output}));
+    EXPECT_EQ(run.status, 1) << c.output;
+    EXPECT_EQ(Lines(run.err).size(), 1u) << run.err;
+    EXPECT_EQ(run.err, "dampplot-png: cannot write " + c.output + ": " + c.expected_error + "\n");
+    EXPECT_EQ(dir.Names(), std::vector<std::string>{"taken"}) << c.output;
+    EXPECT_TRUE(std::filesystem::is_empty(dir.Path() / "taken"));
+  }
+
+  // Standard output that cannot take the picture.
+  const ToolResult full = RunTool(kTool, Typical({"-o", "-"}), "/dev/full");
+  EXPECT_EQ(full.status, 1);
+  EXPECT_EQ(full.err, "dampplot-png: cannot write standard output: No space left on device\n");
+}
+
+TEST(DampplotPng, RunTimeErrorsReportNumberAndPhaseAndWriteNothing) {
+  ScratchDirectory dir;
+  const std::string picture = (dir.Path() / "plot.png").string();
+  const struct {
+    std::vector<std::string> args;
+    std::string message;
+  } cases[] = {
+      {{"--start", "0", "--end", "100", "-A", "1", "-a", "1", "-b", "0", "-c", "1", "-o", picture},
+       "Runtime error 205 at BuildSampleTables.\n"},
+      {{"--start", "0", "--end", "100", "-A", "1", "-a", "1", "-b", "0", "-c", "1", "--table"},
+       "Runtime error 205 at BuildSampleTables.\n"},
+      {{"--start", "0", "--end", "10", "-A", "0", "-a", "0.5", "-b", "0", "-c", "3", "-o", picture},
+       "Runtime error 200 at DrawPlotScreen.\n"},
+      {{"--start", "5", "--end", "5", "-A", "2", "-a", "0.5", "-b", "0", "-c", "3", "-o", picture},
+       "Runtime error 200 at DrawCurves.\n"},
+  };
+  for (const auto& c : cases) {
+    const ToolResult run = RunTool(kTool, c.args);
+    EXPECT_EQ(run.status, std::stoi(c.message.substr(14, 3))) << c.message;
+    EXPECT_EQ(run.err, c.message);
+    EXPECT_EQ(run.out, "");
+    EXPECT_TRUE(dir.Names().empty()) << c.message;
+  }
+}
+
+TEST(DampplotPng, CommandLineFailuresAndHelp) {
+  const std::string usage = std::string(PngUsage()) + "\n";
+  const struct {
+    std::vector<std::string> args;
+    int status;
+    std::string err;
+  } cases[] = {
+      {{"--start", "0", "--end", "10", "-A", "1,5", "-a", "0.5", "-b", "0", "-c", "3", "-o", "-"},
+       106,
+       "dampplot-png: -A: not a number: '1,5'\n"},
+      {{"--start", "0"}, 2, "dampplot-png: missing option --end\n" + usage},
+      {Typical({"--colour", "red"}), 2, "dampplot-png: unknown option '--colour'\n" + usage},
+      {Typical({"--table", "-o", "-"}), 2,
+       "dampplot-png: --table writes text to standard output: no -o, --splash or --scale\n" +
+           usage},
+  };
+  for (const auto& c : cases) {
+    const ToolResult run = RunTool(kTool, c.args);
+    EXPECT_EQ(run.status, c.status) << c.err;
+    EXPECT_EQ(run.err, c.err);
+    EXPECT_EQ(run.out, "");
+  }
+
+  const ToolResult help = RunTool(kTool, {"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.out, PngHelp());
+  EXPECT_EQ(help.err, "");
+}
+
+}  // namespace
+}  // namespace dampplot
