@@ -92,7 +92,8 @@ def answer(term, index, keys, timeout=5.0):
 
 def type_enter(term, row, timeout=5.0):
     term.type(ENTER)
-    term.wait_screen(lambda s: s.cursor() == (row, 0), timeout,
+    # The next prompt may follow at once, so the cursor is only known to be below the line.
+    term.wait_screen(lambda s: s.cursor()[0] >= row, timeout,
                      f"the line end of row {row} to be echoed")
 
 

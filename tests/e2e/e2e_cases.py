@@ -87,7 +87,7 @@ def stroke_by_stroke(s):
     deadline = time.monotonic() + 20.0
     while True:
         before = time.monotonic()
-        shot = s.shot(plot)
+        shot = s.screen(plot)
         taken = (before + time.monotonic()) / 2
         done, masks = progress.strokes_done(shot)
         if samples and done < samples[-1][1]:
@@ -178,7 +178,7 @@ def window_closed_during_curves(s):
     plot = through_splash(s)
     deadline = time.monotonic() + 10.0
     while True:
-        done, _ = progress.strokes_done(s.shot(plot))
+        done, _ = progress.strokes_done(s.screen(plot))
         if 0 < done < STROKES_PER_CURVE // 2:
             break
         if done >= STROKES_PER_CURVE // 2 or time.monotonic() > deadline:

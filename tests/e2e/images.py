@@ -35,6 +35,30 @@ class Image:
         w = self.width
         return b"".join(self.rgb[(y * w + x0) * 3: (y * w + x1 + 1) * 3] for y in range(y0, y1 + 1))
 
+    def scaled(self, n):
+        """Every pixel as an n x n block."""
+        if n == 1:
+            return self
+        out = []
+        for y in range(self.height):
+            row = self.rgb[y * self.width * 3: (y + 1) * self.width * 3]
+            wide = b"".join(row[i: i + 3] * n for i in range(0, len(row), 3))
+            out.append(wide * n)
+        return Image(self.width * n, self.height * n, b"".join(out), self.palette)
+
+    def sampled(self, n):
+        """Every n-th pixel of every n-th row, from the top-left one: the picture an n-times
+        scaled window shows, at its own size (for following the drawing, not for exactness)."""
+        if n == 1:
+            return self
+        width, height = self.width // n, self.height // n
+        out = bytearray(width * height * 3)
+        for y in range(height):
+            row = self.rgb[y * n * self.width * 3: (y * n * self.width + width * n) * 3]
+            for channel in range(3):
+                out[y * width * 3 + channel: (y + 1) * width * 3: 3] = row[channel::3 * n]
+        return Image(width, height, bytes(out), self.palette)
+
     def __eq__(self, other):
         return (self.width, self.height, self.rgb) == (other.width, other.height, other.rgb)
 

@@ -69,6 +69,8 @@ class Session:
         self.x = None
         self.term = None
         self.refs = References(options.reference_tool, options.work, values)
+        self.scale = None
+        self._scaled = {}
         try:
             env = {k: v for k, v in os.environ.items()
                    if k not in ("DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "XAUTHORITY")}
@@ -104,38 +106,58 @@ class Session:
         return self.x.wait_window(title, WINDOW_TIMEOUT, also=self.program_alive)
 
     def shot(self, window):
+        """The window's content. The window may show the 640x480 screen scaled up by a whole
+        factor to suit the display; that factor is kept in `scale`."""
         image = self.x.screenshot(window)
-        if (image.width, image.height) != (WIDTH, HEIGHT):
-            raise AssertionError(f"window content is {image.width}x{image.height}, "
-                                 f"not {WIDTH}x{HEIGHT}")
+        scale = image.width // WIDTH
+        if scale < 1 or (image.width, image.height) != (WIDTH * scale, HEIGHT * scale):
+            raise AssertionError(f"window content is {image.width}x{image.height}, not "
+                                 f"{WIDTH}x{HEIGHT} scaled by a whole factor")
+        if self.scale not in (None, scale):
+            raise AssertionError(f"window scale changed from {self.scale} to {scale}")
+        self.scale = scale
         return image
 
+    def screen(self, window):
+        """The 640x480 screen the window shows, one pixel of each scaled block."""
+        return self.shot(window).sampled(self.scale)
+
+    def as_shown(self, reference):
+        """The reference as the window shows it: scaled like the window."""
+        key = (id(reference), self.scale)
+        if key not in self._scaled:
+            self._scaled[key] = reference.scaled(self.scale)
+        return self._scaled[key]
+
     def wait_picture(self, window, reference, area, timeout, what):
-        """Screenshots until the pixels of `area` (x0, y0, x1, y1) equal the reference's there;
-        returns the time the first such shot was taken."""
-        wanted = reference.region(*area)
+        """Screenshots until the screen pixels of `area` (x0, y0, x1, y1) are shown as in the
+        reference; returns the time the first such shot was taken."""
         deadline = time.monotonic() + timeout
         while True:
             taken = time.monotonic()
             image = self.shot(window)
-            if image.region(*area) == wanted:
+            n = self.scale
+            window_area = (area[0] * n, area[1] * n, area[2] * n + n - 1, area[3] * n + n - 1)
+            if image.region(*window_area) == self.as_shown(reference).region(*window_area):
                 return taken
             if time.monotonic() > deadline:
-                self.save("timeout", image)
-                raise AssertionError(f"{what}: not shown within {timeout} s (last shot saved)")
+                path = self.save("timeout", image)
+                raise AssertionError(f"{what}: not shown within {timeout} s (last shot: {path})")
 
     def expect_picture(self, window, reference, name):
-        """A fresh screenshot equals the reference pixel for pixel."""
+        """A fresh screenshot shows the reference pixel for pixel (each scaled to a block of
+        the window's scale)."""
         image = self.shot(window)
-        if image == reference:
+        expected = self.as_shown(reference)
+        if image == expected:
             return image
-        count, first, box = differences(image, reference)
-        actual = self.save(f"{name}-actual", image)
-        expected = self.save(f"{name}-expected", reference)
+        count, first, box = differences(image, expected)
+        actual_path = self.save(f"{name}-actual", image)
+        expected_path = self.save(f"{name}-expected", expected)
         raise AssertionError(
-            f"{name}: the window differs from the window-less device's picture in {count} "
-            f"pixels within {box}; first (x, y, window, device): {first}\n"
-            f"  window: {actual}\n  device: {expected}")
+            f"{name}: the window (scale {self.scale}) differs from the window-less device's "
+            f"picture in {count} window pixels within {box}; first (x, y, window, device): "
+            f"{first}\n  window: {actual_path}\n  device: {expected_path}")
 
     def save(self, name, image):
         path = os.path.join(self.options.work, name + ".png")
