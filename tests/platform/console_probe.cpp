@@ -3,8 +3,12 @@
 //   console_probe lines N      reads N lines, writes each back in brackets, ends with 0
 //   console_probe line-error   reads a line, then stops with run-time error 106
 //   console_probe keys N       reads N key codes, writes them as numbers, ends with 0
-//   console_probe pauses N MS  makes N pauses of MS milliseconds, writes how long they took
+//   console_probe pauses N MS [fd|polled]
+//                              makes N pauses of MS milliseconds, writes how long they took;
+//                              with a quiet window attached that has a descriptor to wait on,
+//                              or one that must be looked at every few milliseconds
 // Each mode first writes "ready" and the process id, once the terminal is set up.
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -14,11 +18,32 @@
 #include <string_view>
 
 #include "platform/console.h"
+#include "platform/key_sink.h"
 #include "platform/run_stop.h"
 #include "platform/terminal_io.h"
 
 namespace dampplot {
 namespace {
+
+// A window where nothing happens: its descriptor (an empty pipe) never becomes readable.
+class QuietWindow final : public WindowEvents {
+ public:
+  explicit QuietWindow(bool has_fd) {
+    if (has_fd && pipe2(pipe_, O_CLOEXEC) != 0) pipe_[0] = pipe_[1] = -1;
+  }
+  ~QuietWindow() override {
+    for (const int fd : pipe_) {
+      if (fd >= 0) close(fd);
+    }
+  }
+  int EventFd() const override { return pipe_[0]; }
+  void PumpEvents(KeySink&) override { ++pumps; }
+  void Flush() override {}
+  long pumps = 0;
+
+ private:
+  int pipe_[2] = {-1, -1};
+};
 
 int Count(int argc, char** argv, int index) {
   return index < argc ? std::atoi(argv[index]) : 1;
@@ -41,12 +66,17 @@ void Run(Console& console, ConsoleIo& io, std::string_view mode, int argc, char*
   } else if (mode == "pauses") {
     const int pauses = Count(argc, argv, 2);
     const int milliseconds = Count(argc, argv, 3);
+    const std::string_view window_kind = argc > 4 ? argv[4] : "";
+    QuietWindow window(window_kind == "fd");
+    if (!window_kind.empty()) console.AttachWindow(&window);
     const auto start = io.Now();
     for (int i = 0; i < pauses; ++i) console.Delay(milliseconds);
     const std::chrono::duration<double, std::milli> took = io.Now() - start;
-    char text[128];
-    std::snprintf(text, sizeof text, "%d pauses of %d ms: %.3f ms (expected %d ms)", pauses,
-                  milliseconds, took.count(), pauses * milliseconds);
+    console.AttachWindow(nullptr);
+    char text[160];
+    std::snprintf(text, sizeof text,
+                  "%d pauses of %d ms: %.3f ms (expected %d ms), %ld looks at the window", pauses,
+                  milliseconds, took.count(), pauses * milliseconds, window.pumps);
     console.WriteLine(text);
   } else {
     console.WriteLine("unknown mode");
