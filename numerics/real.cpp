@@ -51,7 +51,8 @@ Real RealFromLongDouble(long double value) {
   if (value == 0) return Real();
   int exponent = 0;
   const long double fraction = std::frexp(std::fabs(value), &exponent);  // in [0.5, 1)
-  // 64 bits hold every long double significand exactly.
+  // The top 64 bits of the significand (all of it for the x87 format); bits cut below them lie
+  // far below the rounding bit and cannot change the result.
   const auto significand = static_cast<std::uint64_t>(std::ldexp(fraction, 64));
   return RoundAndPack(value < 0, significand, exponent - 64);
 }

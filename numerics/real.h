@@ -17,6 +17,7 @@ class Real {
 
   constexpr Real() = default;  // zero
 
+  // An exponent byte of 0 gives the one zero, whatever the other bytes hold.
   static Real FromBytes(const Bytes6& bytes);
   Bytes6 Bytes() const;
 

@@ -1,6 +1,7 @@
 // Exp, Sin and Cos: the steps in Real arithmetic, then the one transcendental function of an
 // exact Real argument in long double, rounded once to the nearest Real.
 #include <cmath>
+#include <limits>
 
 #include "numerics/real.h"
 #include "numerics/real_constants.h"
@@ -9,6 +10,10 @@
 
 namespace dampplot {
 namespace {
+
+// With 24 bits beyond the 40 of a Real the one rounding is correct except for true values within
+// about 1e-7 of a unit from a halfway point.
+static_assert(std::numeric_limits<long double>::digits >= 64, "long double too narrow");
 
 constexpr int kOverflowError = 205;
 // |a| < 2^-21: the sine is a itself.
