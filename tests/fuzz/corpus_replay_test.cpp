@@ -40,8 +40,10 @@ TEST_P(CorpusReplay, EveryStoredInputHoldsTheInvariants) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Fuzz, CorpusReplay,
-                         ::testing::Values(Target{"real_text", CheckReadRealText}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         ::testing::Values(Target{"real_text", CheckReadRealText},
+                                           Target{"line_editor", CheckLineEditor},
+                                           Target{"whole_run", CheckWholeRun}),
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
 
 }  // namespace
 }  // namespace dampplot::fuzz

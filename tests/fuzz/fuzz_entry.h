@@ -8,13 +8,12 @@
 #include <string>
 #include <string_view>
 
-#define DAMPPLOT_FUZZ_TARGET(check)                                                    \
-  extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) { \
-    const std::string broken =                                                         \
-        check(std::string_view(reinterpret_cast<const char*>(data), size));          \
-    if (!broken.empty()) {                                                             \
-      std::fprintf(stderr, "invariant broken: %s\n", broken.c_str());                 \
-      std::abort();                                                                    \
-    }                                                                                  \
-    return 0;                                                                          \
+#define DAMPPLOT_FUZZ_TARGET(check)                                                                \
+  extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {              \
+    const std::string broken = check(std::string_view(reinterpret_cast<const char*>(data), size)); \
+    if (!broken.empty()) {                                                                         \
+      std::fprintf(stderr, "invariant broken: %s\n", broken.c_str());                              \
+      std::abort();                                                                                \
+    }                                                                                              \
+    return 0;                                                                                      \
   }

@@ -12,7 +12,8 @@ namespace {
 // as 0 and is not an error.
 TEST(FuzzRegression, NothingCollectedReadsAsZeroWithoutError) {
   for (std::string_view text : {std::string_view(""), std::string_view("\n  \t"),
-                                std::string_view("\x1a" "5")}) {
+                                std::string_view("\x1a"
+                                                 "5")}) {
     const RealTextResult read = ReadRealText(text);
     EXPECT_TRUE(read.ok) << "text of " << text.size() << " bytes";
     EXPECT_TRUE(read.value.IsZero());

@@ -8,7 +8,7 @@ set -u
 build=$1
 seconds=${2:-30}
 here=$(cd "$(dirname "$0")" && pwd)
-targets="real_text"
+targets="real_text line_editor whole_run"
 
 cpus=$(nproc)
 workers=$((cpus / 4))
