@@ -16,10 +16,10 @@ __extension__ typedef unsigned __int128 Wide;
 __extension__ typedef __int128 SignedWide;
 
 #if defined(__SANITIZE_ADDRESS__)
-constexpr int kPairs = 100'000;  // the sanitizers slow every operation tenfold and more
+constexpr int kPairs = 200'000;  // the sanitizers slow every operation tenfold and more
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer)
-constexpr int kPairs = 100'000;
+constexpr int kPairs = 200'000;
 #else
 constexpr int kPairs = 1'000'000;
 #endif
@@ -36,7 +36,8 @@ struct Value {  // (-1)^negative * significand * 2^scale; significand 0 is zero
 struct Outcome {
   int error = 0;
   Real::Bytes6 bytes{};
-  bool operator==(const Outcome&) const = default;
+  bool tie = false;  // the model's exact result lay halfway between two Reals
+  bool Same(const Outcome& other) const { return error == other.error && bytes == other.bytes; }
 };
 
 Value Decode(const Real::Bytes6& b) {
@@ -69,6 +70,7 @@ Outcome Round(bool negative, Wide n, Wide d, int scale) {
   const Wide den = shift >= 0 ? d : d << -shift;
   Wide q = num / den;
   const Wide rest = num - q * den;
+  out.tie = 2 * rest == den;
   if (2 * rest >= den) ++q;
   int exponent = e + scale + 129;
   if (q == (Wide{1} << 40)) {
@@ -222,10 +224,12 @@ TEST(RealModel, ArithmeticMatchesExactModelBitForBit) {
   int mismatches = 0;
   std::string first;
   int failures = 0;
+  int ties = 0;
   auto check = [&](const char* op, const Real::Bytes6& a, const Real::Bytes6& b, Outcome real,
                    Outcome model) {
     if (real.error != 0) ++failures;
-    if (real == model) return;
+    if (model.tie) ++ties;
+    if (real.Same(model)) return;
     if (mismatches++ == 0) {
       first = std::string(op) + " a=" + Text(a) + "b=" + Text(b) + "real=" + Text(real.bytes) +
               "error " + std::to_string(real.error) + " model=" + Text(model.bytes) + "error " +
@@ -247,7 +251,8 @@ TEST(RealModel, ArithmeticMatchesExactModelBitForBit) {
     check("/", a, d, Measure([&] { return x / Real::FromBytes(d); }), ModelDivide(a, d));
   }
   EXPECT_EQ(mismatches, 0) << "first: " << first;
-  // The sample reaches the failures too, not only the plain results.
+  // The sample reaches halfway cases and failures, not only plain results.
+  EXPECT_GT(ties, kPairs / 100);
   EXPECT_GT(failures, kPairs / 100);
 }
 
