@@ -8,6 +8,7 @@ exit status.
 
 import argparse
 import os
+import signal
 import sys
 import time
 import traceback
@@ -209,6 +210,8 @@ def main():
     parser.add_argument("case", choices=sorted(CASES))
     options = parser.parse_args()
     os.makedirs(options.work, exist_ok=True)
+    # Stopped from outside (a test timeout): still end every process started here.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(128 + signal.SIGTERM))
     run, values, display = CASES[options.case]
     started = time.monotonic()
     session = None

@@ -189,11 +189,11 @@ class ShellWrapperTest(unittest.TestCase):
         self.run_wrapped("saved=$(stty -g); stty raw -echo; stty \"$saved\"; exit 3", 3)
 
     def test_program_that_leaves_the_terminal_raw(self):
-        with self.assertRaisesRegex(AssertionError, "terminal settings restored"):
+        with self.assertRaisesRegex(AssertionError, "terminal settings not restored"):
             self.run_wrapped("stty raw -echo; exit 0", 0)
 
     def test_status_is_checked(self):
-        with self.assertRaisesRegex(AssertionError, "status 1"):
+        with self.assertRaisesRegex(AssertionError, "ended with status 2, expected 1"):
             self.run_wrapped("exit 2", 1)
 
 

@@ -2,6 +2,7 @@
 window-less device draws for the same run, to compare the window with."""
 
 import os
+import re
 import subprocess
 import time
 
@@ -175,12 +176,18 @@ def expect_end(term, status, row, text=""):
     the wrapper's mark (so the cursor stood right after `text`), the status is `status`, the
     terminal settings are as before the run, and a line typed at the shell's prompt is echoed
     and read. The four rows from `row` on are then wrapper_rows(...)."""
-    term.wait_line(row, text + "#", EXIT_TIMEOUT)
-    term.wait_screen(lambda s: any("status=" in line for line in s.lines()[row:]),
-                     EXIT_TIMEOUT, "the status line")
-    if term.lines()[row] != f"status={status} stty=same":
-        raise AssertionError(f"expected status {status} and the terminal settings restored:\n"
+    term.wait_screen(lambda s: any("status=" in line for line in s.lines()), EXIT_TIMEOUT,
+                     "dampplot to end (the status line after it)")
+    lines = term.lines()
+    got = int(re.search(r"status=(\d+)", next(l for l in lines if "status=" in l)).group(1))
+    if got != status:
+        raise AssertionError(f"dampplot ended with status {got}, expected {status}\n"
                              + term.dump())
+    if lines[row - 1] != text + "#":
+        raise AssertionError(f"row {row}: {lines[row - 1]!r}, expected {text!r} with the cursor "
+                             "after it when dampplot ended\n" + term.dump())
+    if lines[row] != f"status={status} stty=same":
+        raise AssertionError("terminal settings not restored:\n" + term.dump())
     term.wait_line(row + 2, "$", EXIT_TIMEOUT)
     term.type("shell ok")
     term.wait_line(row + 2, "$ shell ok", EXIT_TIMEOUT)
