@@ -23,7 +23,10 @@ class Console final : public KeySink {
  public:
   explicit Console(ConsoleIo& io);
 
+  // Every console write and key read first acts upon a pending break (see RequestBreak).
+  // Clears the screen and homes the cursor; on a pipe it writes nothing.
   void ClearScreen();
+  // Text at the cursor, visible at once. Writes nothing while an I/O error is pending.
   void WriteText(std::string_view text);
   void WriteLine(std::string_view text = {});
 
@@ -43,7 +46,8 @@ class Console final : public KeySink {
   // input has ended only the window's keys can come; with no window either it gives
   // kEndOfInputChar at once rather than wait for ever.
   int ReadKey();
-  // Pauses on deadlines: consecutive pauses do not drift.
+  // Pauses on deadlines: a pause starts where the last one ended, so consecutive pauses do not
+  // drift. The window's events and typed keys go into the key queue meanwhile.
   void Delay(int milliseconds);
 
   void SetIoError(int code);
@@ -57,7 +61,8 @@ class Console final : public KeySink {
   // The window whose events the waits read, or nullptr.
   void AttachWindow(WindowEvents* window);
 
-  // KeySink
+  // KeySink. The break stop drops the keys typed ahead, writes "^C" and a line end, and throws
+  // Halt(255); RequestBreak leaves it to the next key read or console write.
   void PushKey(std::uint8_t code) override;
   void RequestBreak() override;
   [[noreturn]] void BreakNow() override;
@@ -68,8 +73,8 @@ class Console final : public KeySink {
   // Acts upon the break flag: typed-ahead keys dropped, "^C" and a line end, Halt(255).
   void ActOnBreak();
   [[noreturn]] void StopOnBreak();
-  // Reads input into the key queue until a key is queued, the window gave events or the
-  // deadline passed; false once input has ended.
+  // Reads the next key's bytes into the key queue, or returns when the window gave events or
+  // the deadline passed; false once input has ended.
   bool FillQueue(Clock::time_point deadline);
   // One line, or nothing when input ended before it began.
   std::optional<std::string> ReadEditedLine();
