@@ -24,7 +24,8 @@ std::string FormatReal(Real value) {
   std::array<int, kGeneratedDigits> digits{};
   int decimal_exponent = 0;
   if (!value.IsZero()) {
-    // log10 of 2^(e - 128) from below, so that 0.1 <= w < 10.
+    // log10 |value| estimated from the binary exponent; for every exponent w lands in [0.1, 10)
+    // (the closest call, e = 221, keeps w below 9.91), so every digit below is 0..9.
     decimal_exponent = FloorDiv((value.ExponentField() - 128) * 77 + 5, 256);
     if (decimal_exponent == -39) decimal_exponent = -38;
     Real w = ScaleByPowerOfTen(Abs(value), -decimal_exponent);
