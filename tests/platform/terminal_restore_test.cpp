@@ -172,6 +172,18 @@ TEST(TerminalIo, NormalEndRestoresTheTerminal) {
   EXPECT_TRUE(SameSettings(run.Settings(), run.Before()));
 }
 
+TEST(TerminalIo, KeysWithoutACharacterGiveZeroAndTheirScanCode) {
+  PtyRun run({"keys", "7"});
+  START_PROBE(run);
+  ASSERT_GT(run.WaitUntilReady(), 0) << run.Output();
+  run.Type("\x1bOP");  // F1
+  run.Type("\x1b[D");  // Left
+  run.Type("ż");
+  run.Type("q");
+  EXPECT_EQ(run.Finish(), 0) << run.Output();
+  EXPECT_NE(run.Output().find("0 59 0 75 197 188 113 \r\n"), std::string::npos) << run.Output();
+}
+
 TEST(TerminalIo, RunTimeErrorRestoresTheTerminal) {
   PtyRun run({"line-error"});
   START_PROBE(run);
