@@ -233,5 +233,33 @@ TEST(TerminalIo, PipedInputLeavesTheTerminalAlone) {
   EXPECT_TRUE(SameSettings(run.Settings(), run.Before()));
 }
 
+TEST(TerminalIo, AClosedOutputIsNoCrash) {
+  int output[2];
+  ASSERT_EQ(pipe(output), 0);
+  close(output[0]);  // nobody reads: every write fails with EPIPE
+  const pid_t child = fork();
+  if (child == 0) {
+    const int nothing = open("/dev/null", O_RDONLY);
+    dup2(nothing, STDIN_FILENO);
+    dup2(output[1], STDOUT_FILENO);
+    execl(CONSOLE_PROBE, CONSOLE_PROBE, "lines", "1", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(output[1]);
+  int status = 0;
+  const auto give_up = Clock::now() + kPatience;
+  while (waitpid(child, &status, WNOHANG) == 0) {
+    if (Clock::now() > give_up) {
+      kill(child, SIGKILL);
+      waitpid(child, &status, 0);
+      FAIL() << "the probe did not end";
+    }
+    std::this_thread::sleep_for(milliseconds(5));
+  }
+  // It ran on to its end: the empty input is I/O error 106, as it would be with an output.
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 106);
+}
+
 }  // namespace
 }  // namespace dampplot
