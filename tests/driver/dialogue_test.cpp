@@ -58,7 +58,8 @@ TEST(Dialogue, TypedAnswersEchoAsTyped) {
   // Enter is CR on a terminal; a Backspace (DEL) mends a typo on the way.
   Dialogue d("-1\r1\r2x\x7f\r0.5\r0\r3\r", MemoryConsoleIo::InputKind::kTyped);
   ASSERT_EQ(d.Run(), 0);
-  EXPECT_EQ(d.io.Output(), Transcript({"-1", "1", "2", "0.5", "0", "3"}));
+  // The Backspace is echoed as back, blank, back: the screen shows "2".
+  EXPECT_EQ(d.io.Output(), Transcript({"-1", "1", "2x\b \b", "0.5", "0", "3"}));
   EXPECT_EQ(d.session.IntervalStart, Real::FromInt(-1));
   EXPECT_EQ(d.session.Amplitude, Real::FromInt(2));
 }

@@ -10,7 +10,7 @@ namespace {
 const std::string kTypicalAnswers = "0\n10\n2\n0.5\n0\n3\n";
 
 TEST(Flow, NormalEndAfterTwoKeys) {
-  Run run(kTypicalAnswers + "  ");
+  ScriptedRun run(kTypicalAnswers + "  ");
   EXPECT_EQ(run.Start(), 0);
   EXPECT_EQ(run.Output(), Transcript({"0", "10", "2", "0.5", "0", "3"}));
   EXPECT_FALSE(run.graph.InGraphicsMode());
@@ -20,14 +20,14 @@ TEST(Flow, NormalEndAfterTwoKeys) {
 }
 
 TEST(Flow, NoDisplayEndsWithGraphErrorAndStatus0) {
-  Run run(kTypicalAnswers, /*window_opens=*/0);
+  ScriptedRun run(kTypicalAnswers, /*window_opens=*/0);
   EXPECT_EQ(run.Start(), 0);
   EXPECT_EQ(run.Output(), Transcript({"0", "10", "2", "0.5", "0", "3"}) + "Graph Error");
   EXPECT_TRUE(run.io.Waits().empty());
 }
 
 TEST(Flow, SecondWindowFailingShowsGraphErrorAfterTheSplash) {
-  Run run(kTypicalAnswers + " ", /*window_opens=*/1);
+  ScriptedRun run(kTypicalAnswers + " ", /*window_opens=*/1);
   EXPECT_EQ(run.Start(), 0);
   EXPECT_EQ(run.Output(), Transcript({"0", "10", "2", "0.5", "0", "3"}) + "Graph Error");
   EXPECT_TRUE(run.io.Waits().empty()) << "no curve was drawn";
@@ -44,7 +44,7 @@ TEST(Flow, RunTimeErrorsNameThePhaseTheyStoppedIn) {
       {"5\n5\n2\n0.5\n0\n3\n ", "Runtime error 200 at DrawCurves.\n"},
   };
   for (const auto& c : cases) {
-    Run run(c.answers);
+    ScriptedRun run(c.answers);
     const int status = run.Start();
     EXPECT_EQ(status, std::stoi(c.message.substr(14, 3))) << c.answers;
     const std::string out = run.Output();
@@ -54,20 +54,20 @@ TEST(Flow, RunTimeErrorsNameThePhaseTheyStoppedIn) {
 }
 
 TEST(Flow, RunTimeErrorInThePlotLeavesGraphicsModeOn) {
-  Run run("0\n10\n0\n0.5\n0\n3\n ");
+  ScriptedRun run("0\n10\n0\n0.5\n0\n3\n ");
   EXPECT_EQ(run.Start(), 200);
   EXPECT_TRUE(run.graph.InGraphicsMode());
 }
 
 TEST(Flow, BreakDuringTheDialogueEndsWith255) {
-  Run run(kTypicalAnswers + "  ");
+  ScriptedRun run(kTypicalAnswers + "  ");
   run.io.Interrupt();
   EXPECT_EQ(run.Start(), 255);
   EXPECT_EQ(run.Output(), "^C\n");
 }
 
 TEST(Flow, BreakDuringTheCurvesIsActedUponAtTheFinalKeyRead) {
-  Run run(kTypicalAnswers + "  ");
+  ScriptedRun run(kTypicalAnswers + "  ");
   run.io.on_wait = [&run] {
     if (run.io.Waits().size() == 100) run.io.Interrupt();
   };

@@ -23,8 +23,8 @@ class LimitedScreen final : public Screen {
   int opens_left_;
 };
 
-struct Run {
-  explicit Run(std::string input, int window_opens = 2,
+struct ScriptedRun {
+  explicit ScriptedRun(std::string input, int window_opens = 2,
                MemoryConsoleIo::InputKind kind = MemoryConsoleIo::InputKind::kPiped)
       : io(std::move(input), kind), screen(window_opens), console(io), graph(screen, console) {}
 
