@@ -1,0 +1,191 @@
+// The graphics device in a real window, under a private X server: the window shows what was
+// drawn, its keys reach ReadKey, Ctrl+Break and closing the window stop the run; and with no
+// display InitGraph fails at once, silently.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/png_image.h"
+#include "tests/platform/child_process.h"
+#include "tests/platform/x_server.h"
+
+namespace dampplot {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kProbe = WINDOW_PROBE;
+const std::string kCloseWindow = X_CLOSE_WINDOW;
+constexpr Milliseconds kPatience{10'000};
+
+class WindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!XServer::Installed()) GTEST_SKIP() << "Xvfb is not installed; tools/setup installs it";
+    dir_ = fs::temp_directory_path() / ("window_test_" + std::to_string(getpid()));
+    fs::create_directories(dir_);
+  }
+  void TearDown() override {
+    probe_.reset();
+    server_.reset();
+    if (!dir_.empty()) fs::remove_all(dir_);
+  }
+
+  void StartServer(int width, int height) {
+    std::string error;
+    server_ = XServer::Start(width, height, &error);
+    ASSERT_TRUE(server_) << error;
+  }
+
+  // Starts the probe on the server: it draws its picture, saves the framebuffer and waits for
+  // `keys` key codes. Leaves the id of its window in window_.
+  void StartProbe(int keys) {
+    std::string error;
+    probe_ = ChildProcess::Start({kProbe, "show", FramePath(), std::to_string(keys)},
+                                 server_->Environment(), &error);
+    ASSERT_TRUE(probe_) << error;
+    const std::optional<std::string> ready = probe_->ReadLine(kPatience);
+    ASSERT_TRUE(ready && ready->rfind("ready ", 0) == 0) << ready.value_or("(nothing)") << "\n"
+                                                         << probe_->Stderr();
+    const std::string title = ready->substr(6, ready->find(" scale ") - 6);
+    scale_ = std::stoi(ready->substr(ready->find(" scale ") + 7));
+    const std::optional<std::string> window = server_->FindWindow(title, kPatience);
+    ASSERT_TRUE(window) << "no visible window titled " << title;
+    window_ = *window;
+  }
+
+  void Type(const std::vector<std::string>& keys) {
+    std::vector<std::string> argv = {"xdotool"};
+    argv.insert(argv.end(), keys.begin(), keys.end());
+    const CommandResult typed = server_->Run(argv);
+    ASSERT_EQ(typed.status, 0) << typed.err;
+  }
+
+  // The probe's report lines until it ends.
+  std::vector<std::string> Report() {
+    std::vector<std::string> lines;
+    while (std::optional<std::string> line = probe_->ReadLine(kPatience)) lines.push_back(*line);
+    EXPECT_EQ(probe_->Wait(kPatience), 0) << probe_->Stderr();
+    return lines;
+  }
+
+  std::string FramePath() const { return (dir_ / "frame.png").string(); }
+  std::string ShotPath() const { return (dir_ / "shot.png").string(); }
+
+  // Takes screenshots until one shows the framebuffer, for the window may still be mapping.
+  void ExpectScreenshotShowsTheFramebuffer() {
+    Framebuffer drawn;
+    std::string error;
+    ASSERT_TRUE(ReadFramebufferPng(FramePath(), drawn, &error)) << error;
+    auto shown = std::make_unique<Framebuffer>();
+    const auto deadline = std::chrono::steady_clock::now() + Milliseconds(5000);
+    std::string last;
+    do {
+      if (!server_->Screenshot(window_, ShotPath(), &last)) continue;
+      const std::optional<IndexedImage> shot = ReadIndexedPng(ShotPath(), &last);
+      if (!shot) continue;
+      EXPECT_EQ(shot->width, kScreenWidth * scale_);
+      EXPECT_EQ(shot->height, kScreenHeight * scale_);
+      if (!ReadFramebufferPng(ShotPath(), *shown, &last)) continue;
+      if (*shown == drawn) return;
+      last = "the screenshot differs from the framebuffer";
+      std::this_thread::sleep_for(Milliseconds(50));
+    } while (std::chrono::steady_clock::now() < deadline);
+    ADD_FAILURE() << last;
+  }
+
+  fs::path dir_;
+  std::unique_ptr<XServer> server_;
+  std::unique_ptr<ChildProcess> probe_;
+  std::string window_;
+  int scale_ = 0;
+};
+
+TEST_F(WindowTest, AScreenshotEqualsTheFramebufferAtEachScale) {
+  // A large display gets the window at twice the size, a small one at the size itself.
+  const struct { int width, height, scale; } displays[] = {{1280, 1024, 2}, {1024, 768, 1}};
+  for (const auto& display : displays) {
+    SCOPED_TRACE(std::to_string(display.width) + "x" + std::to_string(display.height));
+    StartServer(display.width, display.height);
+    StartProbe(1);
+    EXPECT_EQ(scale_, display.scale);
+    ExpectScreenshotShowsTheFramebuffer();
+    Type({"key", "space"});
+    EXPECT_EQ(Report(), (std::vector<std::string>{"key 32"}));
+    probe_.reset();
+    server_.reset();
+  }
+}
+
+TEST_F(WindowTest, KeysPressedInTheWindowReachReadKey) {
+  StartServer(1280, 1024);
+  StartProbe(9);
+  Type({"key", "a", "shift+b", "Return", "F1", "Left", "ctrl+a", "space"});
+  EXPECT_EQ(Report(), (std::vector<std::string>{"key 97", "key 66", "key 13", "key 0", "key 59",
+                                                "key 0", "key 75", "key 1", "key 32"}));
+}
+
+TEST_F(WindowTest, AHeldKeyCountsOnce) {
+  StartServer(1280, 1024);
+  StartProbe(2);
+  Type({"keydown", "x"});
+  // Longer than the server's delay before it repeats a held key.
+  std::this_thread::sleep_for(Milliseconds(1200));
+  Type({"keyup", "x"});
+  Type({"key", "y"});
+  EXPECT_EQ(Report(), (std::vector<std::string>{"key 120", "key 121"}));
+}
+
+TEST_F(WindowTest, CtrlBreakInTheWindowStopsTheRun) {
+  StartServer(1280, 1024);
+  StartProbe(1);
+  Type({"key", "ctrl+Pause"});
+  EXPECT_EQ(Report(), (std::vector<std::string>{"halt 255 ^C\\n"}));
+}
+
+TEST_F(WindowTest, ClosingTheWindowStopsTheRunAtOnce) {
+  StartServer(1280, 1024);
+  StartProbe(1);
+  const CommandResult closed = server_->Run({kCloseWindow, window_});
+  ASSERT_EQ(closed.status, 0) << closed.err;
+  EXPECT_EQ(Report(), (std::vector<std::string>{"halt 255 ^C\\n"}));
+}
+
+struct DetectionCase {
+  const char* what;
+  std::vector<std::pair<std::string, std::optional<std::string>>> env;
+  std::string report;
+  int status;
+};
+
+// Detection takes only drivers that show a window; the invisible ones only when asked for by
+// name. Nothing but the probe's own line may reach the terminal.
+TEST(WindowDetection, NoDisplayFailsAtOnceAndInvisibleDriversOnlyWhenAsked) {
+  const std::optional<std::string> unset;
+  const DetectionCase cases[] = {
+      {"no display", {}, "init -2 -", 3},
+      {"a display nobody serves", {{"DISPLAY", ":4711"}}, "init -2 -", 3},
+      {"x11 asked for, no display", {{"SDL_VIDEODRIVER", "x11"}}, "init -2 -", 3},
+      {"offscreen asked for", {{"SDL_VIDEODRIVER", "offscreen"}}, "init 0 offscreen", 0},
+      {"dummy asked for", {{"SDL_VIDEODRIVER", "dummy"}}, "init 0 dummy", 0},
+  };
+  for (const DetectionCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::pair<std::string, std::optional<std::string>>> env = {
+        {"DISPLAY", unset}, {"WAYLAND_DISPLAY", unset}, {"SDL_VIDEODRIVER", unset}};
+    env.insert(env.end(), c.env.begin(), c.env.end());
+    const CommandResult run = RunCommand({kProbe, "init"}, EnvironmentWith(env), kPatience);
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(run.out, c.report + "\n");
+    EXPECT_EQ(run.err, "");
+  }
+}
+
+}  // namespace
+}  // namespace dampplot
