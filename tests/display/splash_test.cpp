@@ -75,11 +75,16 @@ TEST(Splash, CaptionShowsOnlyWhereTheCurtainHasPassed) {
       EXPECT_TRUE(right.empty()) << right.front();
     }
   }
-  // At column 103 the caption is still wholly hidden (checked above); then it shows bit by bit.
-  const Box caption_left_of_300{kCaption.x0, kCaption.y0, 299, kCaption.y1};
-  EXPECT_GT(CountColour(at_column.at(300), caption_left_of_300, kBlack), 0);
-  EXPECT_GT(CountColour(at_column.at(552), kCaption, kBlack),
-            CountColour(at_column.at(300), kCaption, kBlack));
+  // At column 103 the caption is still wholly hidden (checked above); then it shows bit by bit,
+  // and once the curtain has passed x 551 it is whole: as on the final screen.
+  const auto glyphs_left_of = [&](int k) {
+    return CountColour(at_column.at(k), {kCaption.x0, kCaption.y0, k - 1, kCaption.y1}, kBlack);
+  };
+  ASSERT_EQ(bench.screen.at_close.size(), 1u);
+  const int whole = CountColour(bench.screen.at_close[0], kCaption, kBlack);
+  EXPECT_GT(glyphs_left_of(300), 0);
+  EXPECT_LT(glyphs_left_of(300), whole);
+  EXPECT_EQ(glyphs_left_of(552), whole);
 }
 
 TEST(Splash, WaitsForAKeyOnTheWhiteScreenWithCaptionAndPrompt) {
