@@ -1,6 +1,7 @@
 #include "platform/png_image.h"
 
 #include <png.h>
+#include <zlib.h>
 
 #include <cerrno>
 #include <csetjmp>
@@ -39,12 +40,19 @@ bool WriteImage(png_structp png, png_infop info, std::FILE* out, const Framebuff
     palette[i] = {kStandardPalette[i].r, kStandardPalette[i].g, kStandardPalette[i].b};
   }
   png_set_PLTE(png, info, palette, 16);
+  // zlib's fastest level: a third of the time of its default one, for a picture of a few KiB
+  // more (about 6 instead of 4 for a plot).
+  png_set_compression_level(png, Z_BEST_SPEED);
   png_write_info(png, info);
   for (int y = 0; y < kScreenHeight; ++y) {
-    std::memset(row, 0, (width + 1) / 2);
-    for (png_uint_32 x = 0; x < width; ++x) {
-      const unsigned index = frame.At(static_cast<int>(x) / scale, y) & 15u;
-      row[x / 2] = static_cast<png_byte>(row[x / 2] | (x % 2 == 0 ? index << 4 : index));
+    // Two 4-bit indices to a byte, the left one in the high nibble; each pixel `scale` times.
+    png_uint_32 x = 0;
+    for (int source_x = 0; source_x < kScreenWidth; ++source_x) {
+      const auto index = static_cast<png_byte>(frame.At(source_x, y) & 15u);
+      for (int copy = 0; copy < scale; ++copy, ++x) {
+        row[x / 2] = x % 2 == 0 ? static_cast<png_byte>(index << 4)
+                                : static_cast<png_byte>(row[x / 2] | index);
+      }
     }
     for (int copy = 0; copy < scale; ++copy) png_write_row(png, row);
   }
