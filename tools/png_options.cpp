@@ -26,7 +26,10 @@ constexpr std::array<ValueOption, 6> kValueOptions = {{
 }};
 
 std::string Quoted(std::string_view text) {
-  return "'" + std::string(text) + "'";
+  std::string quoted;
+  quoted.reserve(text.size() + 2);
+  quoted.append(1, '\'').append(text).append(1, '\'');
+  return quoted;
 }
 
 // The dialogue's number syntax, but the whole text must be the number: the dialogue would leave

@@ -1,0 +1,71 @@
+// The curve phase of the interactive program on the real console and a window-less device: the
+// wall time of DrawCurves, which its 597 pauses of 14 ms set, and the processor time used
+// meanwhile. Prints "key value" lines:
+//   pauses 597 / pause_ms 14 / wall_ms ... / cpu_ms ...
+// Run it with standard input not a terminal (</dev/null) so that nothing reads keys.
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cstdio>
+
+#include "display/screens.h"
+#include "driver/plot_session.h"
+#include "driver/program_flow.h"
+#include "numerics/real_text.h"
+#include "numerics/sample_tables.h"
+#include "platform/console.h"
+#include "platform/graphics_device.h"
+#include "platform/screen.h"
+#include "platform/terminal_io.h"
+
+namespace dampplot {
+namespace {
+
+double CpuMilliseconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  const auto ms = [](const timeval& t) {
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3;
+  };
+  return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
+int Measure() {
+  PlotSession session;
+  session.IntervalStart = ReadRealText("0").value;
+  session.IntervalEnd = ReadRealText("10").value;
+  session.Amplitude = ReadRealText("2").value;
+  session.Decay = ReadRealText("0.5").value;
+  session.ExpShift = ReadRealText("0").value;
+  session.Frequency = ReadRealText("3").value;
+  BuildSampleTables(session);
+  BuildIntegralTable(session);
+  FindValueRange(session);
+
+  TerminalIo io;
+  Console console(io);
+  HeadlessScreen screen;
+  GraphicsDevice graph(screen, console);
+  Platform platform{console, graph};
+  EnterGraphics(session, platform);
+  DrawPlotScreen(session, platform);
+
+  const double cpu_before = CpuMilliseconds();
+  const auto wall_before = std::chrono::steady_clock::now();
+  DrawCurves(session, platform);
+  const std::chrono::duration<double, std::milli> wall =
+      std::chrono::steady_clock::now() - wall_before;
+  const double cpu = CpuMilliseconds() - cpu_before;
+
+  constexpr int kPauses = 3 * (SampleCount - 1);
+  std::printf("pauses %d\npause_ms %d\nwall_ms %.3f\ncpu_ms %.3f\n", kPauses, CurveStepDelay,
+              wall.count(), cpu);
+  return 0;
+}
+
+}  // namespace
+}  // namespace dampplot
+
+int main() {
+  return dampplot::Measure();
+}

@@ -1,0 +1,131 @@
+#!/usr/bin/env python3
+"""Runs the benchmarks of a build and prints one table of figures against their goals.
+
+run_benchmarks.py BUILD_DIR [--runs N]
+
+- dampplot-png against gnuplot's png terminal: the whole process for the typical run, the two
+  alternating, each drawing the same three curves from the same 200 samples into a 640x480 PNG;
+  medians of wall time and peak memory, measured by process_timer.
+- The computation phase alone (Google Benchmark, computation_bench).
+- The curve phase of the interactive program on the real console (curve_phase_bench).
+- Every other benchmark binary of the build's bench/ directory (its Google Benchmark rows).
+"""
+
+import argparse
+import json
+import os
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+TYPICAL_RUN = ["--start", "0", "--end", "10", "-A", "2", "-a", "0.5", "-b", "0", "-c", "3"]
+OWN_BINARIES = {"computation_bench", "curve_phase_bench", "process_timer"}
+
+
+def compare_with_gnuplot(tool, timer, runs, work):
+    table = subprocess.run([tool, *TYPICAL_RUN, "--table"], check=True, capture_output=True,
+                           text=True).stdout.splitlines()
+    samples = os.path.join(work, "samples.tsv")
+    with open(samples, "w") as out:
+        # Only the 200 sample rows: no header, no YMin/YMax.
+        out.write("\n".join(table[1:201]) + "\n")
+
+    gnuplot = shutil.which("gnuplot")
+    if gnuplot is None:
+        sys.exit("gnuplot is not installed (tools/setup --bench installs it)")
+    ours = [tool, *TYPICAL_RUN, "-o", os.path.join(work, "dampplot.png")]
+    theirs = [gnuplot, "-e", f"samples='{samples}'; picture='{os.path.join(work, 'gnuplot.png')}'",
+              os.path.join(HERE, "gnuplot_curves.gp")]
+
+    lines = subprocess.run([timer, str(runs), "--", *ours, "--", *theirs], check=True,
+                           capture_output=True, text=True).stdout.splitlines()
+    figures = {}
+    for key, name in (("a", "ours"), ("b", "theirs")):
+        runs_of = [line.split()[1:] for line in lines if line.split()[0] == key]
+        wall = [float(w) / 1e6 for w, _ in runs_of]
+        peak = [int(p) for _, p in runs_of]
+        figures[name] = (statistics.median(wall), statistics.median(peak), max(peak))
+    return figures
+
+
+def google_benchmark_rows(binary):
+    report = json.loads(subprocess.run([binary, "--benchmark_format=json"], check=True,
+                                       capture_output=True, text=True).stdout)
+    rows = []
+    for b in report["benchmarks"]:
+        if b.get("run_type", "iteration") != "iteration":
+            continue
+        rows.append((b["name"], b["real_time"], b["time_unit"]))
+    return rows
+
+
+def curve_phase(binary):
+    with open(os.devnull, "rb") as no_input:
+        text = subprocess.run([binary], check=True, stdin=no_input, capture_output=True,
+                              text=True).stdout
+    return {key: float(value) for key, value in (line.split() for line in text.splitlines())}
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("build")
+    parser.add_argument("--runs", type=int, default=30)
+    args = parser.parse_args()
+    bench_dir = os.path.join(args.build, "bench")
+    tool = os.path.join(args.build, "tools", "dampplot-png")
+
+    rows = []  # (benchmark, measured, goal, verdict)
+
+    def verdict(ok):
+        return "met" if ok else "MISSED"
+
+    with tempfile.TemporaryDirectory() as work:
+        figures = compare_with_gnuplot(tool, os.path.join(bench_dir, "process_timer"), args.runs,
+                                       work)
+    ours_ms, ours_kib, ours_max_kib = figures["ours"][0] * 1e3, figures["ours"][1], figures["ours"][2]
+    theirs_ms, theirs_kib = figures["theirs"][0] * 1e3, figures["theirs"][1]
+    ratio = theirs_ms / ours_ms
+    rows.append((f"dampplot-png, typical run to PNG ({args.runs} runs)",
+                 f"{ours_ms:.2f} ms, {ours_kib / 1024:.2f} MiB", "", ""))
+    rows.append((f"gnuplot png terminal, same samples ({args.runs} runs)",
+                 f"{theirs_ms:.2f} ms, {theirs_kib / 1024:.2f} MiB", "", ""))
+    rows.append(("  speed: gnuplot time / dampplot-png time", f"{ratio:.1f}x", ">= 7x",
+                 verdict(ratio >= 7)))
+    rows.append(("  peak memory of dampplot-png (median / max)",
+                 f"{ours_kib / 1024:.2f} / {ours_max_kib / 1024:.2f} MiB", "< 4 MiB",
+                 verdict(ours_max_kib < 4 * 1024)))
+
+    for name, value, unit in google_benchmark_rows(os.path.join(bench_dir, "computation_bench")):
+        us = value * {"ns": 1e-3, "us": 1.0, "ms": 1e3, "s": 1e6}[unit]
+        rows.append((f"computation phase, typical run ({name})", f"{us:.1f} us", "< 100 us",
+                     verdict(us < 100)))
+
+    curves = curve_phase(os.path.join(bench_dir, "curve_phase_bench"))
+    nominal = curves["pauses"] * curves["pause_ms"]
+    deviation = (curves["wall_ms"] - nominal) / nominal * 100
+    cpu_share = curves["cpu_ms"] / curves["wall_ms"] * 100
+    rows.append((f"curve phase: {curves['pauses']:.0f} pauses vs {nominal:.0f} ms",
+                 f"{curves['wall_ms']:.1f} ms ({deviation:+.2f}%)", "within 1%",
+                 verdict(abs(deviation) <= 1)))
+    rows.append(("curve phase: CPU time meanwhile",
+                 f"{curves['cpu_ms']:.1f} ms ({cpu_share:.2f}% of one core)", "< 5%",
+                 verdict(cpu_share < 5)))
+
+    others = sorted(name for name in os.listdir(bench_dir)
+                    if name.endswith("_bench") and name not in OWN_BINARIES
+                    and os.access(os.path.join(bench_dir, name), os.X_OK))
+    for binary in others:
+        for name, value, unit in google_benchmark_rows(os.path.join(bench_dir, binary)):
+            rows.append((f"{binary}: {name}", f"{value:.1f} {unit}", "", ""))
+
+    header = ("benchmark", "measured", "goal", "")
+    widths = [max(len(r[i]) for r in rows + [header]) for i in range(4)]
+    for r in [header] + rows:
+        print("  ".join(cell.ljust(widths[i]) for i, cell in enumerate(r)).rstrip())
+
+
+if __name__ == "__main__":
+    main()
