@@ -24,6 +24,14 @@ const std::string kProbe = WINDOW_PROBE;
 const std::string kCloseWindow = X_CLOSE_WINDOW;
 constexpr Milliseconds kPatience{10'000};
 
+// The probe's environment: a sanitizer build's leak check ignores what libdbus keeps.
+std::vector<std::string> ForProbe(std::vector<std::string> env) {
+  std::erase_if(env, [](const std::string& entry) { return entry.rfind("LSAN_OPTIONS=", 0) == 0; });
+  env.push_back("LSAN_OPTIONS=suppressions=" + std::string(LSAN_SUPPRESSIONS) +
+                ":print_suppressions=0");
+  return env;
+}
+
 class WindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -48,7 +56,7 @@ class WindowTest : public ::testing::Test {
   void StartProbe(int keys) {
     std::string error;
     probe_ = ChildProcess::Start({kProbe, "show", FramePath(), std::to_string(keys)},
-                                 server_->Environment(), &error);
+                                 ForProbe(server_->Environment()), &error);
     ASSERT_TRUE(probe_) << error;
     const std::optional<std::string> ready = probe_->ReadLine(kPatience);
     ASSERT_TRUE(ready && ready->rfind("ready ", 0) == 0) << ready.value_or("(nothing)") << "\n"
@@ -180,7 +188,8 @@ TEST(WindowDetection, NoDisplayFailsAtOnceAndInvisibleDriversOnlyWhenAsked) {
     std::vector<std::pair<std::string, std::optional<std::string>>> env = {
         {"DISPLAY", unset}, {"WAYLAND_DISPLAY", unset}, {"SDL_VIDEODRIVER", unset}};
     env.insert(env.end(), c.env.begin(), c.env.end());
-    const CommandResult run = RunCommand({kProbe, "init"}, EnvironmentWith(env), kPatience);
+    const CommandResult run =
+        RunCommand({kProbe, "init"}, ForProbe(EnvironmentWith(env)), kPatience);
     EXPECT_EQ(run.status, c.status);
     EXPECT_EQ(run.out, c.report + "\n");
     EXPECT_EQ(run.err, "");
