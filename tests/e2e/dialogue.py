@@ -84,9 +84,10 @@ def answer(term, index, keys, timeout=5.0):
     row = prompt_row + 1
     for key, shown in keys:
         term.type(key)
+        wanted = (shown, (row - 1, len(shown)))
         term.wait_screen(
-            lambda s, shown=shown: s.lines()[row - 1] == shown and s.cursor() == (row - 1, len(shown)),
-            timeout, f"row {row} to show {shown!r} with the cursor after it, after key {key!r}")
+            lambda s, wanted=wanted: (s.lines()[row - 1], s.cursor()) == wanted, timeout,
+            f"row {row} to show {shown!r} with the cursor after it, after key {key!r}")
     type_enter(term, row, timeout)
 
 

@@ -15,7 +15,8 @@ import traceback
 
 import dialogue
 from plot_progress import STROKES_PER_CURVE, PlotProgress, first_to_last_stroke
-from session import PLOT_TITLE, PROMPT_AREA, SPLASH_TITLE, Session, wrapper_rows
+from session import (CURVES_TIMEOUT, PLOT_TITLE, PROMPT_AREA, SPLASH_TITLE, Session,
+                     wrapper_rows)
 
 CURVES_SECONDS = 8.36  # 597 strokes, each after a pause of 14 ms
 CURVES_TOLERANCE = 0.02
@@ -48,7 +49,7 @@ def through_splash(s, plot_expected=True):
 
 
 def typical_run(s):
-    """Case 1: the typical run typed with editing keys, both screens equal to the device's, the
+    """The typical run typed with editing keys, both screens equal to the device's, the
     final key, status 0, and a working terminal afterwards."""
     term = s.term
     dialogue.answer_all(term, dialogue.TYPICAL_EDITED)
@@ -66,7 +67,7 @@ def typical_run(s):
     expect_blank_screen(term, "after the splash has left graphics mode")
     finished = s.refs.get("plot")
     last_x = PlotProgress(finished).last_x
-    s.wait_picture(plot, finished, (last_x, 20, last_x, 420), 20.0,
+    s.wait_picture(plot, finished, (last_x, 20, last_x, 420), CURVES_TIMEOUT,
                    "the last stroke of the yellow curve")
     s.expect_picture(plot, finished, "plot")
     s.x.key("space")
@@ -77,7 +78,7 @@ def typical_run(s):
 
 
 def stroke_by_stroke(s):
-    """Case 2: screenshots while the curves are drawn: green partly drawn, then green complete
+    """Screenshots while the curves are drawn: green partly drawn, then green complete
     with red in progress, every one consistent with the finished plot; the drawing takes
     8.36 s from the first stroke to the last."""
     dialogue.answer_all(s.term, [dialogue.plain_keys(v) for v in dialogue.TYPICAL])
@@ -85,7 +86,7 @@ def stroke_by_stroke(s):
     plot = through_splash(s)
 
     samples, checked = [], {}
-    deadline = time.monotonic() + 20.0
+    deadline = time.monotonic() + CURVES_TIMEOUT
     while True:
         before = time.monotonic()
         shot = s.screen(plot)
@@ -107,7 +108,8 @@ def stroke_by_stroke(s):
         if done == 3 * STROKES_PER_CURVE:
             break
         if time.monotonic() > deadline:
-            raise AssertionError(f"curves not finished within 20 s; strokes seen: {samples}")
+            raise AssertionError(f"curves not finished within {CURVES_TIMEOUT} s; "
+                                 f"strokes seen: {samples}")
 
     missing = [name for curve, name in ((0, "green in progress"), (1, "red in progress"))
                if curve not in checked]
@@ -130,14 +132,14 @@ def stroke_by_stroke(s):
 
 
 def no_display(s):
-    """Case 3: no X display: "Graph Error" right after the last answer, status 0."""
+    """No X display: "Graph Error" right after the last answer, status 0."""
     dialogue.answer_all(s.term, [dialogue.plain_keys(v) for v in dialogue.TYPICAL])
     s.expect_end(0, 21, "Graph Error")
     dialogue.check_rows(s.term.lines(), dialogue.TYPICAL, wrapper_rows(21, 0, "Graph Error"))
 
 
 def not_a_number(s):
-    """Case 4: "1.5x" as a value: the run-time error on the row below it, status 106."""
+    """A value typed as "1.5x": the run-time error on the row below it, status 106."""
     term = s.term
     dialogue.answer(term, 0, dialogue.plain_keys("0"))
     dialogue.answer(term, 1, dialogue.plain_keys("10"))
@@ -152,7 +154,7 @@ def not_a_number(s):
 
 
 def zero_amplitude(s):
-    """Case 5: Amplitude 0: the splash comes, then the plot stops with run-time error 200."""
+    """Amplitude 0: the splash comes, then the plot stops with run-time error 200."""
     dialogue.answer_all(s.term, [dialogue.plain_keys(v) for v in s.refs.values])
     through_splash(s, plot_expected=False)
     s.expect_end(200, 2)
@@ -160,7 +162,7 @@ def zero_amplitude(s):
 
 
 def ctrl_c_while_typing(s):
-    """Case 6: Ctrl+C in the middle of a line: a caret and C, status 255."""
+    """Ctrl+C in the middle of a line: a caret and C, status 255."""
     term = s.term
     dialogue.answer(term, 0, dialogue.plain_keys("0"))
     term.wait_line(8, dialogue.PROMPTS[1])
@@ -172,7 +174,7 @@ def ctrl_c_while_typing(s):
 
 
 def window_closed_during_curves(s):
-    """Case 6: the plot window closed while the green curve is drawn: the break stop, status
+    """The plot window closed while the green curve is drawn: the break stop, status
     255, long before the curves would have been finished."""
     dialogue.answer_all(s.term, [dialogue.plain_keys(v) for v in dialogue.TYPICAL])
     progress = PlotProgress(s.refs.get("plot"))
