@@ -131,6 +131,47 @@ TEST_F(WindowTest, AScreenshotEqualsTheFramebufferAtEachScale) {
   }
 }
 
+// Resized to another shape, the window shows the picture at the largest 4:3 size that fits,
+// centred on black, every window pixel the framebuffer pixel under it: no blur.
+TEST_F(WindowTest, AResizedWindowKeeps4To3WithSharpPixels) {
+  StartServer(1280, 1024);
+  StartProbe(1);
+  const CommandResult resized = server_->Run({"xdotool", "windowsize", window_, "1000", "600"});
+  ASSERT_EQ(resized.status, 0) << resized.err;
+  Framebuffer drawn;
+  std::string error;
+  ASSERT_TRUE(ReadFramebufferPng(FramePath(), drawn, &error)) << error;
+  const auto expected = [&drawn](int x, int y) -> std::uint8_t {
+    if (x < 100 || x >= 900) return 0;  // 800x600 content, 100 black columns either side
+    return drawn.At((x - 100) * 640 / 800, y * 480 / 600);
+  };
+  const auto deadline = std::chrono::steady_clock::now() + Milliseconds(5000);
+  std::string last;
+  bool shown = false;
+  while (!shown && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(Milliseconds(50));
+    if (!server_->Screenshot(window_, ShotPath(), &last)) continue;
+    const std::optional<IndexedImage> shot = ReadIndexedPng(ShotPath(), &last);
+    if (!shot) continue;
+    if (shot->width != 1000 || shot->height != 600) {
+      last = "the window is " + std::to_string(shot->width) + "x" + std::to_string(shot->height);
+      continue;
+    }
+    shown = true;
+    for (int y = 0; y < 600 && shown; ++y) {
+      for (int x = 0; x < 1000 && shown; ++x) {
+        if (shot->At(x, y) != expected(x, y)) {
+          shown = false;
+          last = "pixel " + std::to_string(x) + "," + std::to_string(y) + " differs";
+        }
+      }
+    }
+  }
+  EXPECT_TRUE(shown) << last;
+  Type({"key", "Escape"});
+  EXPECT_EQ(Report(), (std::vector<std::string>{"key 27"}));
+}
+
 TEST_F(WindowTest, KeysPressedInTheWindowReachReadKey) {
   StartServer(1280, 1024);
   StartProbe(9);
