@@ -215,6 +215,10 @@ TEST(DampplotPng, RunTimeErrorsReportNumberAndPhaseAndWriteNothing) {
        "Runtime error 200 at DrawPlotScreen.\n"},
       {{"--start", "5", "--end", "5", "-A", "2", "-a", "0.5", "-b", "0", "-c", "3", "-o", picture},
        "Runtime error 200 at DrawCurves.\n"},
+      // An interval this narrow so far left of 0 puts the vertical axis beyond 32 bits.
+      {{"--start", "-1000000", "--end", "-999999.99", "-A", "2", "-a", "0", "-b", "0", "-c", "3",
+        "-o", picture},
+       "Runtime error 207 at DrawPlotScreen.\n"},
   };
   for (const auto& c : cases) {
     const ToolResult run = RunTool(kTool, c.args);
