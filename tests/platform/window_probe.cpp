@@ -5,6 +5,7 @@
 //   window_probe show PNG KEYS      draws a test picture, writes the framebuffer to PNG, says
 //                                   "ready", then reads KEYS codes with ReadKey ("key <code>")
 //   window_probe sweep              the splash screen's curtain sweep, timed ("sweep ...")
+//   window_probe strokes            three curves of 199 strokes, each shown at once ("strokes ...")
 //
 // A break stop prints "halt <status> <what the console wrote>"; the window's title is
 // "dampplot probe <pid>".
@@ -168,15 +169,29 @@ int Run(int argc, char** argv) {
       for (int keys = std::atoi(argv[3]); keys > 0; --keys) {
         Say("key " + std::to_string(console.ReadKey()));
       }
-    } else if (mode == "sweep") {
-      const std::int16_t last = graph.GetMaxX();
+    } else if (mode == "sweep" || mode == "strokes") {
       const auto start = Clock::now();
-      for (std::int16_t k = 0; k <= last; ++k) {
-        graph.SetTextStyle(0, 0, 4);
-        graph.SetColor(15);
-        graph.Line(k, 0, k, graph.GetMaxY());
-        graph.SetColor(0);
-        graph.OutTextXY(104, 220, "dampplot.test/");
+      if (mode == "sweep") {
+        const std::int16_t last = graph.GetMaxX();
+        for (std::int16_t k = 0; k <= last; ++k) {
+          graph.SetTextStyle(0, 0, 4);
+          graph.SetColor(15);
+          graph.Line(k, 0, k, graph.GetMaxY());
+          graph.SetColor(0);
+          graph.OutTextXY(104, 220, "dampplot.test/");
+        }
+      } else {
+        // Like the plot's curves without their pauses: every stroke is shown before the next.
+        for (std::int16_t curve = 0; curve < 3; ++curve) {
+          graph.SetColor(static_cast<std::int16_t>(10 + curve * 2));
+          graph.MoveTo(140, 220);
+          for (int i = 2; i <= 200; ++i) {
+            const auto x = static_cast<std::int16_t>(140 + (i - 1) * 460 / 199);
+            const auto y = static_cast<std::int16_t>(220 + ((i * (37 + curve * 11)) % 400) - 200);
+            graph.LineTo(x, y);
+            screen.Flush();
+          }
+        }
       }
       screen.Flush();
       const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
@@ -187,14 +202,14 @@ int Run(int argc, char** argv) {
           std::chrono::duration<double, std::milli>(stats.longest_present).count();
       char line[400];
       std::snprintf(line, sizeof line,
-                    "sweep seconds %.3f pixel_ops %ld presents %ld present_avg_ms %.4f "
+                    "%s seconds %.3f pixel_ops %ld presents %ld present_avg_ms %.4f "
                     "present_max_ms %.3f scale %d peak_rss_kb %ld threads %ld",
-                    seconds, stats.pixel_ops, stats.presents,
+                    mode.c_str(), seconds, stats.pixel_ops, stats.presents,
                     stats.presents > 0 ? present_ms / static_cast<double>(stats.presents) : 0.0,
                     longest_ms, screen.Scale(), StatusKb("VmHWM:"), StatusKb("Threads:"));
       Say(line);
     } else {
-      Say("error usage: window_probe init | show PNG KEYS | sweep");
+      Say("error usage: window_probe init | show PNG KEYS | sweep | strokes");
       return 2;
     }
   } catch (const Halt& halt) {
