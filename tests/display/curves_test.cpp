@@ -134,7 +134,7 @@ TEST(Curves, EachCurveIs199StrokesEachAfterItsPause) {
     const int colors[] = {kGreen, kRed, kYellow};
     for (int curve = 0; curve < 3; ++curve) {
       SCOPED_TRACE("curve " + std::to_string(curve + 1));
-      const Stroke* s = &strokes[static_cast<std::size_t>(curve * 199)];
+      const Stroke* s = &strokes[static_cast<std::size_t>(curve) * 199];
       EXPECT_EQ(s[0].to.x, 142) << "the second vertex";
       EXPECT_EQ(s[198].to.x, c.last_x) << "the last vertex";
       for (int k = 0; k < 199; ++k) {

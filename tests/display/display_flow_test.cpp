@@ -25,8 +25,8 @@ TEST(DisplayFlow, TypicalRunShowsTheSplashThenThePlotAndEndsWith0) {
   EXPECT_EQ(RunProgram(bench->platform), 0);
   EXPECT_EQ(bench->screen.opens, 2);
   ASSERT_EQ(bench->screen.at_close.size(), 2u);
-  ExpectMatchesGolden(bench->screen.at_close[0], "splash");
-  ExpectMatchesGolden(bench->screen.at_close[1], "plot_typical");
+  ExpectSameAsGolden(bench->screen.at_close[0], "splash");
+  ExpectSameAsGolden(bench->screen.at_close[1], "plot_typical");
   EXPECT_EQ(bench->io.Waits().size(), 597u);
   EXPECT_FALSE(bench->graph.InGraphicsMode());
   EXPECT_EQ(bench->console.ReadKey(), 'q') << "each wait takes one key";
@@ -38,7 +38,7 @@ TEST(DisplayFlow, TwoCodeKeyAtTheSplashAlsoServesTheFinalWait) {
                                               MemoryConsoleIo::InputKind::kTyped);
   EXPECT_EQ(RunProgram(bench->platform), 0);
   ASSERT_EQ(bench->screen.at_close.size(), 2u);
-  ExpectMatchesGolden(bench->screen.at_close[1], "plot_typical");
+  ExpectSameAsGolden(bench->screen.at_close[1], "plot_typical");
   EXPECT_EQ(bench->console.ReadKey(), 'q');
 }
 

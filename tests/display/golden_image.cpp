@@ -44,14 +44,19 @@ std::string Differences(const Framebuffer& actual, const Framebuffer& expected) 
 }  // namespace
 
 void ExpectMatchesGolden(const Framebuffer& frame, const std::string& name) {
-  const std::filesystem::path golden = GoldenPath(name);
-  std::string error;
-  if (RegenerationAsked()) {
-    ASSERT_TRUE(WritePng(frame, 1, golden.string(), &error)) << golden << ": " << error;
-    std::cout << "regenerated " << golden.string() << "\n";
+  if (!RegenerationAsked()) {
+    ExpectSameAsGolden(frame, name);
     return;
   }
+  const std::filesystem::path golden = GoldenPath(name);
+  std::string error;
+  ASSERT_TRUE(WritePng(frame, 1, golden.string(), &error)) << golden << ": " << error;
+  std::cout << "regenerated " << golden.string() << "\n";
+}
 
+void ExpectSameAsGolden(const Framebuffer& frame, const std::string& name) {
+  const std::filesystem::path golden = GoldenPath(name);
+  std::string error;
   auto expected = std::make_unique<Framebuffer>();
   ASSERT_TRUE(ReadFramebufferPng(golden.string(), *expected, &error))
       << golden << ": " << error << " (DAMPPLOT_REGENERATE_GOLDEN=1 writes it)";

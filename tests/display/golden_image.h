@@ -15,5 +15,7 @@ namespace dampplot {
 // Adds a test failure, naming the first differing pixel, when `frame` differs from the
 // reference picture `name`; writes the reference instead when regeneration is asked for.
 void ExpectMatchesGolden(const Framebuffer& frame, const std::string& name);
+// The same, but never writes the reference: for tests that meet a picture another test owns.
+void ExpectSameAsGolden(const Framebuffer& frame, const std::string& name);
 
 }  // namespace dampplot

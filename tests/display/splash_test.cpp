@@ -61,7 +61,8 @@ TEST(Splash, CaptionShowsOnlyWhereTheCurtainHasPassed) {
   ShowSplash(session, bench.platform);
   ASSERT_EQ(at_column.size(), 3u);
 
-  for (const auto& [k, frame] : at_column) {
+  for (const auto& [column, frame] : at_column) {
+    const int k = column;
     SCOPED_TRACE("curtain at column " + std::to_string(k));
     // Left of the curtain: white, except the black glyphs drawn after the earlier columns.
     const auto left = FindPixels(frame, {0, 0, k, kScreenHeight - 1}, [&](int x, int y, int c) {
