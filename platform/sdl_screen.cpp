@@ -82,8 +82,6 @@ bool SdlScreen::StartVideo() {
   SDL_LogSetOutputFunction(DiscardLog, nullptr);
   // The console owns SIGINT and SIGTERM; SDL must not turn them into quit events.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  // A plain window surface: no renderer, no OpenGL, no threads.
-  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   // Inhibiting the screen saver would reach for D-Bus for nothing.
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
 
@@ -142,6 +140,14 @@ bool SdlScreen::Open(const std::string& title, KeySink&) {
   if (window_ != nullptr) return true;
   QuietStderr quiet;
   if (!StartVideo()) return false;
+  // Where the driver has a framebuffer of its own (X11's shared memory image), use it plainly:
+  // no renderer, no OpenGL, no threads. Wayland and KMS/DRM have none and need SDL's renderer.
+  const std::string_view driver = SDL_GetCurrentVideoDriver();
+  if (driver == "x11" || driver == "offscreen" || driver == "dummy") {
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  } else {
+    SDL_ResetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION);
+  }
   if (!CreateWindow(title)) {
     Close();
     return false;
