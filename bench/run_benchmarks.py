@@ -58,7 +58,10 @@ def google_benchmark_rows(binary):
     for b in report["benchmarks"]:
         if b.get("run_type", "iteration") != "iteration":
             continue
-        rows.append((b["name"], b["real_time"], b["time_unit"]))
+        if "items_per_second" in b:  # a batch of operations: the time of one
+            rows.append((b["name"], 1e9 / b["items_per_second"], "ns per operation"))
+        else:
+            rows.append((b["name"], b["real_time"], b["time_unit"]))
     return rows
 
 
