@@ -8,7 +8,8 @@
 
 namespace dampplot {
 
-inline constexpr std::string_view kSplashWindowTitle = "dampplot: f(x)=A*exp(-a*x+b)*sin(c*x) - splash";
+inline constexpr std::string_view kSplashWindowTitle =
+    "dampplot: f(x)=A*exp(-a*x+b)*sin(c*x) - splash";
 inline constexpr std::string_view kPlotWindowTitle = "dampplot: f(x)=A*exp(-a*x+b)*sin(c*x) - plot";
 
 // Returns with graphics mode on, or ends the run with "Graph Error" and status 0.

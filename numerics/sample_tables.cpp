@@ -30,8 +30,7 @@ void BuildIntegralTable(PlotSession& session) {
   session.F3Table[1] = Real();
   for (int i = 1; i < SampleCount; ++i) {
     session.F3Table[i + 1] =
-        (((session.F1Table[i + 1] + session.F1Table[i]) * session.Step) / two) +
-        session.F3Table[i];
+        (((session.F1Table[i + 1] + session.F1Table[i]) * session.Step) / two) + session.F3Table[i];
   }
 }
 

@@ -11,7 +11,9 @@
 namespace dampplot {
 namespace {
 
-Real Number(const char* text) { return ReadRealText(text).value; }
+Real Number(const char* text) {
+  return ReadRealText(text).value;
+}
 
 struct Dialogue {
   explicit Dialogue(std::string input,

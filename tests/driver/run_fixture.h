@@ -25,7 +25,7 @@ class LimitedScreen final : public Screen {
 
 struct ScriptedRun {
   explicit ScriptedRun(std::string input, int window_opens = 2,
-               MemoryConsoleIo::InputKind kind = MemoryConsoleIo::InputKind::kPiped)
+                       MemoryConsoleIo::InputKind kind = MemoryConsoleIo::InputKind::kPiped)
       : io(std::move(input), kind), screen(window_opens), console(io), graph(screen, console) {}
 
   int Start() { return RunProgram(platform); }

@@ -11,8 +11,12 @@
 namespace dampplot {
 namespace {
 
-Real R(int value) { return Real::FromInt(value); }
-Real Half() { return R(1) / R(2); }
+Real R(int value) {
+  return Real::FromInt(value);
+}
+Real Half() {
+  return R(1) / R(2);
+}
 
 // A Real from the hex of its six bytes, exponent byte first.
 Real FromHex(const std::string& hex) {
@@ -42,7 +46,9 @@ PlotSession Computed(PlotSession session) {
 }
 
 // The typical run: interval 0 to 10, A 2, a 0.5, b 0, c 3.
-PlotSession TypicalRun() { return Computed(Parameters(R(0), R(10), R(2), Half(), R(0), R(3))); }
+PlotSession TypicalRun() {
+  return Computed(Parameters(R(0), R(10), R(2), Half(), R(0), R(3)));
+}
 
 int FailureOf(PlotSession session) {
   try {
