@@ -100,8 +100,9 @@ PngCommandLine ParsePngCommandLine(std::span<const std::string_view> args) {
       continue;
     }
 
-    const auto value_option = std::find_if(kValueOptions.begin(), kValueOptions.end(),
-                                           [arg](const ValueOption& o) { return o.name == arg; });
+    const auto* const value_option =
+        std::find_if(kValueOptions.begin(), kValueOptions.end(),
+                     [arg](const ValueOption& o) { return o.name == arg; });
     const bool takes_value = value_option != kValueOptions.end() || arg == "-o" || arg == "--scale";
     if (!takes_value) return UsageError("unknown option " + Quoted(arg));
     if (i + 1 == args.size()) return UsageError("option " + std::string(arg) + " needs a value");
