@@ -136,7 +136,8 @@ bool SdlScreen::CreateWindow(const std::string& title) {
   return true;
 }
 
-bool SdlScreen::Open(const std::string& title, KeySink&) {
+bool SdlScreen::Open(const std::string& title, KeySink& keys) {
+  keys_ = &keys;
   if (window_ != nullptr) return true;
   QuietStderr quiet;
   if (!StartVideo()) return false;
@@ -169,6 +170,7 @@ void SdlScreen::Close() {
   frame_surface_ = nullptr;
   window_surface_ = nullptr;
   window_ = nullptr;
+  keys_ = nullptr;
   event_fd_ = -1;
   SDL_Quit();
 }
@@ -310,8 +312,21 @@ void SdlScreen::Pace(long pixel_ops) {
     Clock::time_point wake = paced_until_;
     if (!pending_.Empty()) wake = std::min(wake, next_present_);
     std::this_thread::sleep_until(wake);
+    // A long drawing (the splash sweep takes a second) still lets the user close the window.
+    if (CloseRequested()) keys_->BreakNow();
     now = Clock::now();
   }
+}
+
+bool SdlScreen::CloseRequested() {
+  SDL_PumpEvents();
+  SDL_Event events[16];
+  if (SDL_PeepEvents(events, 1, SDL_PEEKEVENT, SDL_QUIT, SDL_QUIT) > 0) return true;
+  const int count = SDL_PeepEvents(events, 16, SDL_PEEKEVENT, SDL_WINDOWEVENT, SDL_WINDOWEVENT);
+  for (int i = 0; i < count; ++i) {
+    if (events[i].window.event == SDL_WINDOWEVENT_CLOSE) return true;
+  }
+  return false;
 }
 
 void SdlScreen::Flush() {

@@ -63,8 +63,11 @@ class SdlScreen final : public Screen, public WindowEvents {
   // Copies the framebuffer's rows `area` into the window surface, scaled to the content area.
   void StretchToWindow(const DirtyRect& area);
   void Pace(long pixel_ops);
+  // True when the user has asked to close the window; leaves every other event queued.
+  bool CloseRequested();
 
   SDL_Window* window_ = nullptr;
+  KeySink* keys_ = nullptr;  // the sink of the open window, for a close during paced drawing
   SDL_Surface* frame_surface_ = nullptr;  // 8-bit paletted copy of the framebuffer
   SDL_Surface* window_surface_ = nullptr;
   std::array<std::uint32_t, 16> window_colors_{};  // the palette in the window's pixel format

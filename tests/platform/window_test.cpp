@@ -206,6 +206,21 @@ TEST_F(WindowTest, ClosingTheWindowStopsTheRunAtOnce) {
   EXPECT_EQ(Report(), (std::vector<std::string>{"halt 255 ^C\\n"}));
 }
 
+// The curtain sweep takes about a second of paced drawing; a close in the middle of it ends the
+// run there, without waiting for the sweep to finish.
+TEST_F(WindowTest, ClosingTheWindowDuringALongDrawingStopsItThere) {
+  StartServer(1280, 1024);
+  std::string error;
+  probe_ = ChildProcess::Start({kProbe, "sweep"}, ForProbe(server_->Environment()), &error);
+  ASSERT_TRUE(probe_) << error;
+  const std::optional<std::string> window =
+      server_->FindWindow("dampplot probe " + std::to_string(probe_->Pid()), kPatience);
+  ASSERT_TRUE(window) << probe_->Stderr();
+  const CommandResult closed = server_->Run({kCloseWindow, *window});
+  ASSERT_EQ(closed.status, 0) << closed.err;
+  EXPECT_EQ(Report(), (std::vector<std::string>{"halt 255 ^C\\n"}));
+}
+
 struct DetectionCase {
   const char* what;
   std::vector<std::pair<std::string, std::optional<std::string>>> env;
