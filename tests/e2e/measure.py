@@ -4,8 +4,9 @@ pseudo-terminal and a private X server, as in the end-to-end cases.
 
     measure.py --binary build/driver/dampplot --reference-tool build/tools/dampplot-png [--runs 3]
 
-Per run: last Enter to splash window visible; the sweep (first shot with the curtain begun to
-first shot with the curtain across the screen); splash visible to key prompt shown; first stroke
+Per run: last Enter to splash window visible; the sweep (its pace between the first and the last
+shot of a partial curtain, over all 640 columns; and first shot of the curtain to first shot of
+it across the whole screen); splash visible to key prompt shown; first stroke
 to last; final key to process exit; VmHWM of the process, read just before the final key.
 Screenshots are taken as fast as xwd allows, so times from shots are good to about one shot
 interval (printed); window visibility is polled every 20 ms.
@@ -60,22 +61,26 @@ def one_run(options, refs):
             figures["last Enter to splash visible"] = time.monotonic() - enter
             visible = time.monotonic()
 
-            # The sweep: how far the white curtain has come along the top row.
+            # The sweep: how far the white curtain has come along the top row. Its duration is
+            # the pace between the first and the last shot of a partial curtain, over all 640
+            # columns.
             white = refs.get("splash").palette[15]
-            begun = done = None
+            partial = []
             intervals = []
             deadline = time.monotonic() + 10.0
-            while done is None:
+            while True:
                 taken, screen, interval = shoot(x, splash)
                 intervals.append(interval)
                 columns = len(screen.mask(white).columns()) if screen.pixel(0, 0) == white else 0
-                if begun is None and columns > 0:
-                    begun = taken
                 if columns == WIDTH:
-                    done = taken
+                    break
+                if columns > 0:
+                    partial.append((taken, columns))
                 if time.monotonic() > deadline:
                     raise RuntimeError("the sweep did not finish")
-            figures["sweep (first to last shot of the curtain)"] = done - begun
+            (t0, c0), (t1, c1) = partial[0], partial[-1]
+            figures["sweep (640 columns at the pace shot)"] = (t1 - t0) / (c1 - c0) * WIDTH
+            figures["sweep: first to last shot of the curtain"] = taken - t0
             while screen.region(*PROMPT_AREA) != refs.get("splash").region(*PROMPT_AREA):
                 taken, screen, interval = shoot(x, splash)
                 if time.monotonic() > deadline:
