@@ -1,0 +1,451 @@
+#!/usr/bin/env python3
+"""The ways a dampplot run ends besides the normal one: signals in each phase, a run-time error
+and a closed window while graphics are shown, standard input or output closed or unusable, and
+input the dialogue does not expect. The real binary runs on a pseudo-terminal of its own (and a
+private X server where a window is needed). Every case checks that the terminal's settings are
+back as they were, that the terminal shows the program's own texts and nothing else, and the
+exit status.
+
+    robustness_cases.py --binary dampplot CASE
+"""
+
+import argparse
+import os
+import re
+import signal
+import sys
+import time
+import traceback
+
+import pty_run
+from pty_run import BROKEN_PIPE, CAPTURE, CLOSED, DEVNULL, PTY, Run
+
+import dialogue  # noqa: E402  (the end-to-end suite's, put on the path by pty_run)
+from xserver import XServer  # noqa: E402
+
+SPLASH_TITLE = "dampplot: f(x)=A*exp(-a*x+b)*sin(c*x) - splash"
+PLOT_TITLE = "dampplot: f(x)=A*exp(-a*x+b)*sin(c*x) - plot"
+RED = (0xAA, 0x00, 0x00)  # the splash's key prompt
+CURVES_SECONDS = 8.36
+
+WINDOW_TIMEOUT = 10.0
+EXIT_TIMEOUT = 5.0
+BREAK = "^C"  # what the break stop writes, then a line end
+
+# A signal that ends the process outright (SIGTERM, SIGHUP) is a way out the program has no
+# text of its own for: after putting the terminal back it says so in one line and lets the
+# signal end the process, so the parent sees the signal (a shell reports status 128 + n).
+FAULT_LINE = re.compile(r"dampplot: .+")
+
+
+def fault_statuses(number):
+    return (-number, 128 + number)
+
+
+# --- what the terminal must show --------------------------------------------------------------
+
+def dialogue_rows(answers):
+    """The 25 rows after `answers` were typed, each on the row below its prompt, with the next
+    prompt shown if one is left. Row 1 stands for the banner."""
+    rows = dialogue.expected_rows(list(answers))
+    if len(answers) < len(dialogue.PROMPTS):
+        shown = dialogue.PROMPT_ROWS[len(answers)]
+        rows[shown - 1] = dialogue.PROMPTS[len(answers)]
+        rows[shown:] = [""] * (len(rows) - shown)
+    return rows
+
+
+def blank_rows():
+    return [""] * pty_run.ROWS
+
+
+def screen_problems(run, rows):
+    """How the terminal differs from `rows`: each a text, dialogue.BANNER for the banner, or a
+    compiled pattern; a control sequence the screen model does not know is a difference too."""
+    lines = run.lines()
+    problems = []
+    for number, (line, expected) in enumerate(zip(lines, rows), start=1):
+        if number == 1 and expected is dialogue.BANNER:
+            if not dialogue.BANNER.fullmatch(line):
+                problems.append(f"row 1: {line!r} is not the banner")
+        elif isinstance(expected, re.Pattern):
+            if not expected.fullmatch(line):
+                problems.append(f"row {number}: {line!r} does not match {expected.pattern!r}")
+        elif line != expected:
+            problems.append(f"row {number}: {line!r}, expected {expected!r}")
+    if run.screen.unknown:
+        problems.append(f"control sequences besides the console's: {run.screen.unknown!r}")
+    return problems
+
+
+def expect_screen(run, layouts, what):
+    """The terminal shows exactly one of `layouts` (lists of rows) and nothing else."""
+    problems = [screen_problems(run, rows) for rows in layouts]
+    if all(problems):
+        raise AssertionError(f"terminal after {what}:\n  " + "\n  ".join(problems[0]) + "\n"
+                             + run.dump())
+
+
+def with_banner(rows):
+    rows = list(rows)
+    rows[0] = dialogue.BANNER
+    return rows
+
+
+def expect_end(run, statuses, rows, what, *other_layouts):
+    """The run ends with one of `statuses`, the terminal's settings as before it, showing
+    `rows` (or one of `other_layouts`)."""
+    status = run.wait_exit(EXIT_TIMEOUT)
+    if status not in statuses:
+        raise AssertionError(f"{what}: status {status}, expected {' or '.join(map(str, statuses))}"
+                             "\n" + run.dump())
+    if run.settings_after() != run.settings_before:
+        raise AssertionError(f"{what}: terminal settings not restored:\n  before "
+                             f"{run.settings_before}\n  after  {run.settings_after()}")
+    expect_screen(run, [rows, *other_layouts], what)
+
+
+def expect_fault_end(run, number, rows, row, what):
+    """The end by a signal the program has no text for: its one line at the cursor's row `row`
+    (from 0), or on the row below if it begins with a line end of its own."""
+    at_cursor, below = list(rows), list(rows)
+    at_cursor[row] = FAULT_LINE
+    below[row + 1] = FAULT_LINE
+    expect_end(run, fault_statuses(number), at_cursor, what, below)
+
+
+# --- driving a run ---------------------------------------------------------------------------
+
+class Case:
+    """What one case works with: the binary, a private X server if the case needs a window,
+    and the runs it starts (all ended when the case is over)."""
+
+    def __init__(self, options, display):
+        self.options = options
+        self.x = XServer() if display else None
+        self.runs = []
+
+    def start(self, stdin=PTY, stdout=PTY):
+        env = {k: v for k, v in os.environ.items()
+               if k not in ("DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "XAUTHORITY")}
+        if self.x is not None:
+            env = self.x.env(env)
+        env["TERM"] = "xterm"
+        run = Run([self.options.binary], env, stdin=stdin, stdout=stdout)
+        self.runs.append(run)
+        return run
+
+    def close(self):
+        for run in self.runs:
+            run.close()
+        if self.x is not None:
+            self.x.close()
+
+    def wait_window(self, run, title):
+        def alive():
+            if run.proc.poll() is not None:
+                raise AssertionError(f"dampplot ended (status {run.proc.returncode}) before "
+                                     f"the window {title!r} showed\n" + run.dump())
+        return self.x.wait_window(title, WINDOW_TIMEOUT, also=alive)
+
+    def wait_splash_prompt(self, run, window):
+        """Until the sweep is over and the red key prompt is shown."""
+        deadline = time.monotonic() + WINDOW_TIMEOUT
+        while not self.x.screenshot(window).mask(RED):
+            if run.proc.poll() is not None or time.monotonic() > deadline:
+                raise AssertionError("no key prompt on the splash\n" + run.dump())
+            time.sleep(0.05)
+
+    def to_plot(self, run):
+        """From the splash (its prompt shown) with a key to the plot window; returns its id."""
+        splash = self.wait_window(run, SPLASH_TITLE)
+        self.wait_splash_prompt(run, splash)
+        self.x.key("space")
+        return self.wait_window(run, PLOT_TITLE)
+
+
+def answer_all(run, answers):
+    dialogue.answer_all(run, [dialogue.plain_keys(a) for a in answers])
+
+
+def wait_raw_mode(run, timeout=EXIT_TIMEOUT):
+    """Until the program has taken the terminal over (no line editing, no echo by the terminal):
+    keys typed before that would be echoed by the terminal itself."""
+    deadline = time.monotonic() + timeout
+    while run.settings_after()[3] & pty_run.termios.ICANON:
+        if run.proc.poll() is not None or time.monotonic() > deadline:
+            raise AssertionError("the terminal was never put in raw mode\n" + run.dump())
+        time.sleep(0.01)
+
+
+# --- signals in each phase -------------------------------------------------------------------
+
+def signal_in_dialogue(number):
+    def check(case):
+        """Signal while the dialogue waits for the second value."""
+        run = case.start()
+        dialogue.answer(run, 0, dialogue.plain_keys("0"))
+        run.wait_line(dialogue.PROMPT_ROWS[1], dialogue.PROMPTS[1])
+        run.signal(number)
+        rows = with_banner(dialogue_rows(["0"]))
+        if number == signal.SIGINT:
+            rows[8] = BREAK
+            expect_end(run, (255,), rows, "SIGINT in the dialogue")
+        else:
+            expect_fault_end(run, number, rows, 8, f"signal {number} in the dialogue")
+    return check
+
+
+def signal_after_last_answer(number):
+    def check(case):
+        """Signal right after the last line end is echoed: the computation, the window being
+        opened, the sweep."""
+        run = case.start()
+        answer_all(run, dialogue.TYPICAL)  # returns once the last line end is echoed
+        run.signal(number)
+        rows = with_banner(dialogue_rows(dialogue.TYPICAL))
+        if number == signal.SIGINT:
+            # Acted upon at the splash's key wait, before graphics mode is left.
+            rows[20] = BREAK
+            expect_end(run, (255,), rows, "SIGINT after the dialogue")
+        else:
+            expect_fault_end(run, number, rows, 20, f"signal {number} after the dialogue")
+    return check
+
+
+def signal_during_curves(number):
+    def check(case):
+        """Signal a second into the curves. The text screen was cleared when the splash left
+        graphics mode."""
+        run = case.start()
+        answer_all(run, dialogue.TYPICAL)
+        case.to_plot(run)
+        time.sleep(1.0)
+        run.signal(number)
+        rows = blank_rows()
+        if number == signal.SIGINT:
+            # A break is acted upon at the next key wait or console write: the final key wait,
+            # once the last curve is drawn.
+            rows[0] = BREAK
+            run.wait_exit(CURVES_SECONDS + EXIT_TIMEOUT)
+            expect_end(run, (255,), rows, "SIGINT during the curves")
+        else:
+            expect_fault_end(run, number, rows, 0, f"signal {number} during the curves")
+    return check
+
+
+# --- graphics screens ------------------------------------------------------------------------
+
+def runtime_error_during_curves(case):
+    """Equal interval ends: the plot screen is drawn, the first stroke divides by zero, and the
+    run stops with the window open; the message goes to the cleared text screen."""
+    run = case.start()
+    answer_all(run, ("5", "5", "2", "0.5", "0", "3"))
+    case.to_plot(run)
+    rows = blank_rows()
+    rows[0] = "Runtime error 200 at DrawCurves."
+    expect_end(run, (200,), rows, "a run-time error in the curves")
+
+
+def window_closed_during_sweep(case):
+    """The splash window closed as soon as it shows: the break stop, on the dialogue's screen."""
+    run = case.start()
+    answer_all(run, dialogue.TYPICAL)
+    case.x.close_window(case.wait_window(run, SPLASH_TITLE))
+    rows = with_banner(dialogue_rows(dialogue.TYPICAL))
+    rows[20] = BREAK
+    expect_end(run, (255,), rows, "closing the splash during its sweep")
+
+
+def window_closed_at_splash_prompt(case):
+    """The splash window closed while it waits for its key."""
+    run = case.start()
+    answer_all(run, dialogue.TYPICAL)
+    splash = case.wait_window(run, SPLASH_TITLE)
+    case.wait_splash_prompt(run, splash)
+    case.x.close_window(splash)
+    rows = with_banner(dialogue_rows(dialogue.TYPICAL))
+    rows[20] = BREAK
+    expect_end(run, (255,), rows, "closing the splash at its key prompt")
+
+
+def window_closed_at_final_wait(case):
+    """The plot window closed after the curves, while the run waits for its last key."""
+    run = case.start()
+    answer_all(run, dialogue.TYPICAL)
+    plot = case.to_plot(run)
+    time.sleep(CURVES_SECONDS + 1.0)
+    if run.proc.poll() is not None:
+        raise AssertionError("dampplot ended before its last key\n" + run.dump())
+    case.x.close_window(plot)
+    rows = blank_rows()
+    rows[0] = BREAK
+    expect_end(run, (255,), rows, "closing the plot at the final key wait")
+
+
+# --- standard input and output ---------------------------------------------------------------
+
+def stdin_closed(case):
+    """No standard input at all: the first value cannot be read, error 106."""
+    run = case.start(stdin=CLOSED)
+    rows = with_banner(dialogue_rows([]))
+    rows[6] = "Runtime error 106 at ReadParameters."
+    expect_end(run, (106,), rows, "a closed standard input")
+
+
+def stdin_dev_null(case):
+    """Standard input at its end from the start: error 106 at the first value."""
+    run = case.start(stdin=DEVNULL)
+    rows = with_banner(dialogue_rows([]))
+    rows[6] = "Runtime error 106 at ReadParameters."
+    expect_end(run, (106,), rows, "standard input from /dev/null")
+
+
+def stdout_closed(case):
+    """Keys typed on the terminal, standard output closed: the dialogue is not seen, but the
+    run goes on through both windows to its run-time error (amplitude 0) and its status."""
+    run = case.start(stdout=CLOSED)
+    wait_raw_mode(run)
+    for value in ("0", "10", "0", "0.5", "0", "3"):
+        run.type(value + dialogue.ENTER)
+    case.to_plot(run)
+    expect_end(run, (200,), blank_rows(), "a closed standard output")
+
+
+def stdout_broken_pipe(case):
+    """Standard output a pipe nobody reads any more, no display: the run ends as it would
+    have, "Graph Error" and status 0, without a word on the terminal."""
+    run = case.start(stdout=BROKEN_PIPE)
+    wait_raw_mode(run)
+    for value in dialogue.TYPICAL:
+        run.type(value + dialogue.ENTER)
+    expect_end(run, (0,), blank_rows(), "a broken pipe on standard output")
+
+
+# --- unexpected input ------------------------------------------------------------------------
+
+LONG_LINE = 100_000
+LINE_CAP = 126  # characters the line input holds
+
+
+def long_line_typed(case):
+    """100,000 characters typed on one line: 126 held and echoed, the first 64 read as the
+    value (0), the rest discarded; the next value, not a number, ends the run."""
+    run = case.start()
+    run.wait_line(dialogue.PROMPT_ROWS[0], dialogue.PROMPTS[0])
+    run.type("0" * LONG_LINE)
+    run.wait_screen(lambda s: s.lines()[7] == "0" * (LINE_CAP - 80), 30.0, "the capped echo")
+    run.type(dialogue.ENTER)
+    run.wait_line(9, dialogue.PROMPTS[1])
+    run.type("1.5x" + dialogue.ENTER)
+    rows = with_banner(dialogue_rows([]))
+    rows[6], rows[7] = "0" * 80, "0" * (LINE_CAP - 80)
+    rows[8], rows[9], rows[10] = dialogue.PROMPTS[1], "1.5x", "Runtime error 106 at ReadParameters."
+    expect_end(run, (106,), rows, "a line of 100,000 characters")
+
+
+def transcript(lines):
+    """What the program writes after the banner's line end for a piped dialogue: its texts,
+    each line read as echoed."""
+    head = ("\nProgram rysuje funkcje f(x)=A*exp(-a*x+b)*sin(c*x) , pochodna oraz calke f(x)\n"
+            "w przedziale od a do x .\n\n")
+    return head.encode() + b"".join(lines)
+
+
+def expect_piped(run, status, expected_tail, what):
+    """Standard output holds the banner's line, then exactly `expected_tail`; the terminal
+    stays blank."""
+    expect_end(run, (status,), blank_rows(), what)
+    out = bytes(run.captured)
+    banner, _, rest = out.partition(b"\n")
+    if not dialogue.BANNER.fullmatch(banner.decode(errors="replace")) or rest != expected_tail:
+        raise AssertionError(f"{what}: standard output {out[:300]!r} ... {out[-300:]!r}")
+
+
+def long_line_piped(case):
+    """A piped line of 100,000 characters: the echo holds 126 of them."""
+    run = case.start(stdin=b"0" * LONG_LINE + b"\n1.5x\n", stdout=CAPTURE)
+    expected = transcript([b"Podaj poczatkowa wartosc przedzialu a:\n", b"0" * LINE_CAP + b"\n",
+                           b"Podaj koncowa wartosc przedzialu b:\n", b"1.5x\n",
+                           b"Runtime error 106 at ReadParameters.\n"])
+    expect_piped(run, 106, expected, "a piped line of 100,000 characters")
+
+
+NUL_LINE = b"1\x005"  # NUL is a key without a character: ignored, the value is 15
+INVALID_UTF8 = b"\xff\xc3("  # not UTF-8: kept as typed, and not a number
+
+
+def nul_and_invalid_utf8_typed(case):
+    run = case.start()
+    run.wait_line(dialogue.PROMPT_ROWS[0], dialogue.PROMPTS[0])
+    run.type(NUL_LINE + b"\r")
+    run.wait_line(dialogue.PROMPT_ROWS[1], dialogue.PROMPTS[1])
+    run.type(INVALID_UTF8 + b"\r")
+    rows = with_banner(dialogue_rows(["15"]))
+    rows[8] = INVALID_UTF8.decode(errors="replace")
+    rows[9] = "Runtime error 106 at ReadParameters."
+    expect_end(run, (106,), rows, "NUL and bytes that are not UTF-8, typed")
+
+
+def nul_and_invalid_utf8_piped(case):
+    run = case.start(stdin=NUL_LINE + b"\n" + INVALID_UTF8 + b"\n", stdout=CAPTURE)
+    expected = transcript([b"Podaj poczatkowa wartosc przedzialu a:\n", b"15\n",
+                           b"Podaj koncowa wartosc przedzialu b:\n", INVALID_UTF8 + b"\n",
+                           b"Runtime error 106 at ReadParameters.\n"])
+    expect_piped(run, 106, expected, "NUL and bytes that are not UTF-8, piped")
+
+
+# name: (check, needs a display)
+CASES = {
+    "sigint_in_dialogue": (signal_in_dialogue(signal.SIGINT), False),
+    "sigterm_in_dialogue": (signal_in_dialogue(signal.SIGTERM), False),
+    "sighup_in_dialogue": (signal_in_dialogue(signal.SIGHUP), False),
+    "sigint_after_last_answer": (signal_after_last_answer(signal.SIGINT), True),
+    "sigterm_after_last_answer": (signal_after_last_answer(signal.SIGTERM), True),
+    "sighup_after_last_answer": (signal_after_last_answer(signal.SIGHUP), True),
+    "sigint_during_curves": (signal_during_curves(signal.SIGINT), True),
+    "sigterm_during_curves": (signal_during_curves(signal.SIGTERM), True),
+    "sighup_during_curves": (signal_during_curves(signal.SIGHUP), True),
+    "runtime_error_during_curves": (runtime_error_during_curves, True),
+    "window_closed_during_sweep": (window_closed_during_sweep, True),
+    "window_closed_at_splash_prompt": (window_closed_at_splash_prompt, True),
+    "window_closed_at_final_wait": (window_closed_at_final_wait, True),
+    "stdin_closed": (stdin_closed, False),
+    "stdin_dev_null": (stdin_dev_null, False),
+    "stdout_closed": (stdout_closed, True),
+    "stdout_broken_pipe": (stdout_broken_pipe, False),
+    "long_line_typed": (long_line_typed, False),
+    "long_line_piped": (long_line_piped, False),
+    "nul_and_invalid_utf8_typed": (nul_and_invalid_utf8_typed, False),
+    "nul_and_invalid_utf8_piped": (nul_and_invalid_utf8_piped, False),
+}
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__,
+                                     formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--binary", required=True)
+    parser.add_argument("case", choices=sorted(CASES))
+    options = parser.parse_args()
+    # Stopped from outside (a test timeout): still end every process started here.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(128 + signal.SIGTERM))
+    check, display = CASES[options.case]
+    started = time.monotonic()
+    case = None
+    try:
+        case = Case(options, display)
+        check(case)
+    except Exception:
+        traceback.print_exc()
+        for run in case.runs if case is not None else []:
+            print("bytes written to the terminal:", bytes(run.output)[-3000:])
+        return 1
+    finally:
+        if case is not None:
+            case.close()
+    print(f"{options.case}: passed in {time.monotonic() - started:.1f} s")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
