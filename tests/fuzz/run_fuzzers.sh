@@ -5,7 +5,7 @@
 # fails the run.
 #   run_fuzzers.sh BUILD_DIR [SECONDS]
 set -u
-build=$1
+build=$(cd "$1" && pwd)
 seconds=${2:-30}
 here=$(cd "$(dirname "$0")" && pwd)
 targets="real_text line_editor whole_run"
@@ -43,7 +43,8 @@ for target in $targets; do
     failed=1
     echo "fuzz $target FAILED; the input is in $work:"
     ls "$work" | grep -E '^(crash|timeout|oom|leak)-' || true
-    grep -E 'invariant broken|ERROR: |runtime error|SUMMARY' "$work/log" | head -20
+    report=$(grep -E 'invariant broken|ERROR: |runtime error|SUMMARY' "$work/log" | head -20)
+    if [ -n "$report" ]; then echo "$report"; else tail -5 "$work/log"; fi
   fi
 done
 exit "$failed"
