@@ -72,15 +72,14 @@ std::string CheckToken(std::string_view token, const RealTextResult& read) {
 }  // namespace
 
 std::string CheckReadRealText(std::string_view bytes) {
-  // What ReadReal must skip and collect.
+  // What ReadReal must skip and collect. The end-of-input character (26) ends the skipping
+  // and, being of code 32 or less, is never collected.
   std::size_t skipped = 0;
   while (skipped < bytes.size() && IsBlankOrControl(bytes[skipped]) && bytes[skipped] != 26)
     ++skipped;
   std::size_t end = skipped;
-  if (end < bytes.size() && bytes[end] != 26) {
-    while (end < bytes.size() && !IsBlankOrControl(bytes[end]) && end - skipped < kMaxNumberChars)
-      ++end;
-  }
+  while (end < bytes.size() && !IsBlankOrControl(bytes[end]) && end - skipped < kMaxNumberChars)
+    ++end;
   const std::string_view token = bytes.substr(skipped, end - skipped);
 
   RealTextResult read;
