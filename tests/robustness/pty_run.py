@@ -190,7 +190,8 @@ class Run:
                 last = len(self.output)
             time.sleep(0.1)
 
-    def settings_after(self):
+    def settings(self):
+        """The terminal's settings now."""
         return termios.tcgetattr(self._slave)
 
     def close(self):

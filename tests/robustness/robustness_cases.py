@@ -14,6 +14,7 @@ import os
 import re
 import signal
 import sys
+import termios
 import time
 import traceback
 
@@ -99,9 +100,9 @@ def expect_end(run, statuses, rows, what, *other_layouts):
     if status not in statuses:
         raise AssertionError(f"{what}: status {status}, expected {' or '.join(map(str, statuses))}"
                              "\n" + run.dump())
-    if run.settings_after() != run.settings_before:
+    if run.settings() != run.settings_before:
         raise AssertionError(f"{what}: terminal settings not restored:\n  before "
-                             f"{run.settings_before}\n  after  {run.settings_after()}")
+                             f"{run.settings_before}\n  after  {run.settings()}")
     expect_screen(run, [rows, *other_layouts], what)
 
 
@@ -172,7 +173,7 @@ def wait_raw_mode(run, timeout=EXIT_TIMEOUT):
     """Until the program has taken the terminal over (no line editing, no echo by the terminal):
     keys typed before that would be echoed by the terminal itself."""
     deadline = time.monotonic() + timeout
-    while run.settings_after()[3] & pty_run.termios.ICANON:
+    while run.settings()[3] & termios.ICANON:
         if run.proc.poll() is not None or time.monotonic() > deadline:
             raise AssertionError("the terminal was never put in raw mode\n" + run.dump())
         time.sleep(0.01)
