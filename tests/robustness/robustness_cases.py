@@ -157,11 +157,15 @@ class Case:
                 raise AssertionError("no key prompt on the splash\n" + run.dump())
             time.sleep(0.05)
 
-    def to_plot(self, run):
-        """From the splash (its prompt shown) with a key to the plot window; returns its id."""
+    def through_splash(self, run):
+        """Waits for the splash and its key prompt, and presses a key."""
         splash = self.wait_window(run, SPLASH_TITLE)
         self.wait_splash_prompt(run, splash)
         self.x.key("space")
+
+    def to_plot(self, run):
+        """Through the splash to the plot window; returns its id."""
+        self.through_splash(run)
         return self.wait_window(run, PLOT_TITLE)
 
 
@@ -239,10 +243,11 @@ def signal_during_curves(number):
 
 def runtime_error_during_curves(case):
     """Equal interval ends: the plot screen is drawn, the first stroke divides by zero, and the
-    run stops with the window open; the message goes to the cleared text screen."""
+    run stops with the window open (it closes when the process ends); the message goes to the
+    cleared text screen."""
     run = case.start()
     answer_all(run, ("5", "5", "2", "0.5", "0", "3"))
-    case.to_plot(run)
+    case.through_splash(run)  # the plot window may be gone before it can be seen
     rows = blank_rows()
     rows[0] = "Runtime error 200 at DrawCurves."
     expect_end(run, (200,), rows, "a run-time error in the curves")
@@ -309,7 +314,7 @@ def stdout_closed(case):
     wait_raw_mode(run)
     for value in ("0", "10", "0", "0.5", "0", "3"):
         run.type(value + dialogue.ENTER)
-    case.to_plot(run)
+    case.through_splash(run)
     expect_end(run, (200,), blank_rows(), "a closed standard output")
 
 
