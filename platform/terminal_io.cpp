@@ -147,6 +147,21 @@ int WholeMillisecondsLeft(ConsoleIo::Clock::time_point now, ConsoleIo::Clock::ti
   return static_cast<int>(std::clamp<long long>(left, 0, 1 << 30));
 }
 
+// A standard descriptor the program was started without is opened on /dev/null, so that nothing
+// the program opens later (the wake pipe, the window's connection) takes its number and is
+// mistaken for the terminal: a closed input then reads as ended, a closed output takes the text.
+void OpenMissingStandardDescriptors() {
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (fcntl(fd, F_GETFD) == -1 && errno == EBADF) {
+      const int opened = open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+      if (opened >= 0 && opened != fd) {
+        dup2(opened, fd);
+        close(opened);
+      }
+    }
+  }
+}
+
 void DrainWakePipe() {
   char drained[64];
   while (read(g_wake_read, drained, sizeof drained) > 0) {
@@ -157,6 +172,7 @@ void DrainWakePipe() {
 
 TerminalIo::TerminalIo() {
   if (g_instance_exists.exchange(true)) throw std::logic_error("one TerminalIo at a time");
+  OpenMissingStandardDescriptors();
   output_is_terminal_ = isatty(STDOUT_FILENO) == 1;
 
   int wake[2];
