@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <stdexcept>
 
@@ -62,8 +63,47 @@ bool IsFault(int signal_number) {
          signal_number == SIGILL;
 }
 
+// The one line a signal that ends the run leaves on standard error. Async-signal-safe.
+void SayStoppedBy(int signal_number) {
+  const char* name = "a signal";
+  switch (signal_number) {
+    case SIGTERM:
+      name = "SIGTERM";
+      break;
+    case SIGHUP:
+      name = "SIGHUP";
+      break;
+    case SIGQUIT:
+      name = "SIGQUIT";
+      break;
+    case SIGABRT:
+      name = "SIGABRT";
+      break;
+    case SIGSEGV:
+      name = "SIGSEGV";
+      break;
+    case SIGBUS:
+      name = "SIGBUS";
+      break;
+    case SIGFPE:
+      name = "SIGFPE";
+      break;
+    case SIGILL:
+      name = "SIGILL";
+      break;
+    default:
+      break;
+  }
+  char line[64] = "\ndampplot: stopped by ";
+  std::size_t length = std::strlen(line);
+  for (const char* c = name; *c != '\0' && length + 2 < sizeof line; ++c) line[length++] = *c;
+  line[length++] = '\n';
+  [[maybe_unused]] const ssize_t ignored = write(STDERR_FILENO, line, length);
+}
+
 extern "C" void OnFatalSignal(int signal_number, siginfo_t* info, void*) {
   RestoreTerminalNow();
+  SayStoppedBy(signal_number);
   // The action the signal had before takes over: usually the end of the process (a sanitizer's
   // report for a fault). A fault raised by the processor recurs on return; any other signal is
   // raised again and arrives when this handler returns.
