@@ -1,9 +1,12 @@
 // Worst error of Exp, Sin and Cos in units in the last place against a 113-bit reference, over
 // a large sample. The reference follows the same steps in Real arithmetic up to the one
 // transcendental function, which it evaluates in binary128: the figure is the error of that
-// function and its single rounding. Run once by hand:  real_accuracy [samples per function]
+// function and its single rounding. It also gives the worst error of the fixed-point kernels
+// before that rounding, which must stay within their stated bound for the fast path to round as
+// the long double evaluation does. Run once by hand:  real_accuracy [samples per function]
 #include <quadmath.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
@@ -11,6 +14,7 @@
 #include "numerics/real.h"
 #include "numerics/real_constants.h"
 #include "numerics/real_core.h"
+#include "numerics/real_kernels.h"
 
 namespace dampplot {
 namespace {
@@ -72,14 +76,35 @@ struct Tally {
   }
 };
 
-// sin of the reduced angle by the quadrant reading, in binary128; the angle is exact.
-Quad QuadrantSine(Real angle) {
+// The worst error of a kernel value against the reference, in units of the last place.
+struct KernelTally {
+  double worst_ulps = 0;
+
+  void Add(KernelValue value, Quad reference) {
+    const Quad ulp = ldexpq(1, ilogbq(reference) - 39);
+    const Quad kernel = ldexpq(static_cast<Quad>(value.magnitude), value.scale);
+    const auto ulps = static_cast<double>(fabsq(kernel - reference) / ulp);
+    if (ulps > worst_ulps) worst_ulps = ulps;
+  }
+  void Print(const char* name) const {
+    std::printf("%-28s worst 2^%.2f ulp before rounding (bound 2^-%d)\n", name,
+                std::log2(worst_ulps), kKernelErrorBits);
+  }
+};
+
+// sin of the reduced angle by the quadrant reading, in binary128; the angle is exact, and so is
+// the rest of its quadrant (fewer than 80 bits), given to the kernel too.
+Quad QuadrantSine(Real angle, KernelTally& kernel) {
   const Quad half_pi = ToQuad(RealHalfPi());
   const Quad magnitude = fabsq(ToQuad(angle));
   int k = 0;
   while (k < 4 && magnitude >= (k + 1) * half_pi) ++k;
   const Quad rest = magnitude - k * half_pi;
   Quad value = (k % 2 == 0) ? sinq(rest) : cosq(rest);
+  if (rest > 0 && k < 4) {
+    const auto fixed = static_cast<RealWide>(ldexpq(rest, kAngleFractionBits));
+    kernel.Add(QuadrantKernel(fixed, k % 2 == 1), value);
+  }
   if (k % 4 >= 2) value = -value;
   return angle.IsNegative() ? -value : value;
 }
@@ -115,6 +140,7 @@ int main(int argc, char** argv) {
   Tally exp_power{"Exp: 2^y, a >= 0"};
   // For a < 0 the result is the Real division 1 / p: two roundings against the exact 1 / 2^y.
   Tally exp_result{"Exp: 1/p against 1/2^y, a < 0"};
+  KernelTally exp_kernel;
   for (long i = 0; i < n; ++i) {
     // Uniform over the range, and log-uniform towards zero.
     const double a =
@@ -125,6 +151,7 @@ int main(int argc, char** argv) {
     const Real x = Exactly40(a);
     const Real y = Abs(x) / RealLn2();
     const Quad power = exp2q(ToQuad(y));
+    exp_kernel.Add(Exp2Kernel(y), power);
     const Real result = Exp(x);
     if (a >= 0) {
       exp_power.Add(a, result, power);
@@ -136,6 +163,7 @@ int main(int argc, char** argv) {
   Tally sine{"Sin: |a| < 2pi"};
   Tally sine_reduced{"Sin: |a| >= 2pi (reduced)"};
   Tally cosine{"Cos"};
+  KernelTally sine_kernel;
   const Real half_pi = RealHalfPi();
   for (long i = 0; i < n; ++i) {
     double a = 0;
@@ -158,10 +186,11 @@ int main(int argc, char** argv) {
     }
     const Real x = Exactly40(a);
     if (x.ExponentField() >= 129 - 21) {  // below, Sin is a itself
-      (std::fabs(a) < 6.28318530717 ? sine : sine_reduced).Add(a, Sin(x), QuadrantSine(Reduced(x)));
+      (std::fabs(a) < 6.28318530717 ? sine : sine_reduced)
+          .Add(a, Sin(x), QuadrantSine(Reduced(x), sine_kernel));
     }
     const Real b = -(x + -half_pi);
-    if (b.ExponentField() >= 129 - 21) cosine.Add(a, Cos(x), QuadrantSine(Reduced(b)));
+    if (b.ExponentField() >= 129 - 21) cosine.Add(a, Cos(x), QuadrantSine(Reduced(b), sine_kernel));
   }
 
   exp_power.Print();
@@ -169,5 +198,7 @@ int main(int argc, char** argv) {
   sine.Print();
   sine_reduced.Print();
   cosine.Print();
+  exp_kernel.Print("Kernel 2^y");
+  sine_kernel.Print("Kernel sin, cos");
   return 0;
 }

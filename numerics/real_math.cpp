@@ -1,11 +1,14 @@
 // Exp, Sin and Cos: the steps in Real arithmetic, then the one transcendental function of an
-// exact Real argument in long double, rounded once to the nearest Real.
+// exact Real argument, rounded once to the nearest Real. That function is evaluated in long
+// double; fixed-point kernels find the same rounding faster wherever it is clear (nearly always).
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 #include "numerics/real.h"
 #include "numerics/real_constants.h"
 #include "numerics/real_core.h"
+#include "numerics/real_kernels.h"
 #include "platform/run_stop.h"
 
 namespace dampplot {
@@ -16,6 +19,17 @@ namespace {
 static_assert(std::numeric_limits<long double>::digits >= 64, "long double too narrow");
 
 constexpr int kOverflowError = 205;
+
+// ln 2 = 0x0.B17217F7D1CF79AB... (up); pi/2 = 0x1.921FB54442D1846... (down). pi and 2pi are the
+// Real pi/2 doubled and doubled again: exactly, one more in the exponent each time.
+constexpr Real kLn2 = RealAccess::Make(128, 0x317217F7D2, false);
+constexpr int kHalfPiExponent = 129;
+constexpr std::uint64_t kHalfPiFraction = 0x490FDAA221;
+constexpr Real kHalfPi = RealAccess::Make(kHalfPiExponent, kHalfPiFraction, false);
+constexpr Real kMinusHalfPi = RealAccess::Make(kHalfPiExponent, kHalfPiFraction, true);
+constexpr Real kTwoPi = RealAccess::Make(kHalfPiExponent + 2, kHalfPiFraction, false);
+constexpr Real kOne = RealAccess::Make(129, 0, false);
+constexpr Real kExp2Limit = RealAccess::Make(129 + 7, 0, false);  // 128
 // |a| < 2^-21: the sine is a itself.
 constexpr int kSmallestSineExponent = 129 - 21;
 
@@ -23,9 +37,15 @@ long double Exact(Real a) {
   return a.ToDouble();
 }
 
+// --- The long double evaluation, which defines the results ---
+
+Real LongDoubleExp2(Real y) {
+  return RealFromLongDouble(std::exp2(Exact(y)));
+}
+
 // sin of an angle already in -2pi..2pi, split into quadrants of the Real pi/2. k and the rest r
 // are exact: k * pi/2 carries at most 43 bits and r is a multiple of 2^-39 below 2 whenever k > 0.
-Real SinOfReducedAngle(Real angle) {
+Real LongDoubleSinOfReducedAngle(Real angle) {
   const long double half_pi = Exact(RealHalfPi());
   const long double magnitude = std::fabs(Exact(angle));
   int quadrant = 0;
@@ -37,39 +57,80 @@ Real SinOfReducedAngle(Real angle) {
   return RealFromLongDouble(value);
 }
 
+// --- The fast path ---
+
+// Whether the kernel value rounds as clearly as the true value: whether it lies more than 2^-16
+// of a unit from a halfway point. The kernel errs by less than 2^-21 of a unit and the long double
+// evaluation by a few 2^-24, so the true value and both evaluations then lie on the same side of
+// that point and give the same Real. Not clear about once in 30000.
+bool RoundsClearly(KernelValue value) {
+  constexpr int kClearMarginBits = 16;
+  static_assert(kKernelErrorBits > kClearMarginBits + 1, "no room for the long double error");
+  if (value.magnitude == 0) return true;
+  const int dropped = WideBitWidth(value.magnitude) - kRealSignificandBits;  // 24 or more
+  const RealWide below = value.magnitude & ((RealWide{1} << dropped) - 1);
+  const RealWide half = RealWide{1} << (dropped - 1);
+  const RealWide distance = below >= half ? below - half : half - below;
+  return distance > (RealWide{1} << (dropped - kClearMarginBits));
+}
+
+Real Exp2(Real y) {
+  const KernelValue power = Exp2Kernel(y);
+  if (!RoundsClearly(power)) return LongDoubleExp2(y);
+  return RoundAndPack(false, power.magnitude, power.scale);
+}
+
+// The same quadrant split in fixed point, where it is exact too.
+Real SinOfReducedAngle(Real angle) {
+  if (angle.IsZero()) return Real();
+  const RealParts parts = Unpack(angle);
+  const int shift = parts.scale + kAngleFractionBits;
+  // Never taken: a reduced angle is below 2pi, and 2^-37 or more (Frac of a quotient of 1 or
+  // more is 2^-39 or more); the fixed point holds 2^-120 .. 8.
+  if (shift < 0 || shift > 128 - 3 - kRealSignificandBits) {
+    return LongDoubleSinOfReducedAngle(angle);
+  }
+  const RealWide magnitude = RealWide{parts.significand} << shift;
+  constexpr RealWide kFixedHalfPi =
+      RealWide{kRealHiddenBit | kHalfPiFraction}
+      << (kHalfPiExponent - kRealExponentOfUnitScale + kAngleFractionBits);
+  unsigned quadrant = 0;
+  while (quadrant < 4 && magnitude >= (quadrant + 1) * kFixedHalfPi) ++quadrant;
+  if (quadrant == 4) return LongDoubleSinOfReducedAngle(angle);  // never: the angle is below 2pi
+  const KernelValue value = QuadrantKernel(magnitude - quadrant * kFixedHalfPi, quadrant % 2 == 1);
+  if (!RoundsClearly(value)) return LongDoubleSinOfReducedAngle(angle);
+  return RoundAndPack((quadrant >= 2) != angle.IsNegative(), value.magnitude, value.scale);
+}
+
 }  // namespace
 
-// ln 2 = 0x0.B17217F7D1CF79AB... (up); pi/2 = 0x1.921FB54442D1846... (down).
 Real RealLn2() {
-  return RealAccess::Make(128, 0x317217F7D2, false);
+  return kLn2;
 }
 Real RealHalfPi() {
-  return RealAccess::Make(129, 0x490FDAA221, false);
+  return kHalfPi;
 }
 
 Real Exp(Real a) {
-  const Real y = Abs(a) / RealLn2();
-  if (y >= Real::FromInt(128)) throw RunError(kOverflowError);
+  const Real y = Abs(a) / kLn2;
+  if (y >= kExp2Limit) throw RunError(kOverflowError);
   // Overflows (205) from 2^127 on, for either sign of a, before any reciprocal.
-  const Real power = RealFromLongDouble(std::exp2(Exact(y)));
-  return a.IsNegative() ? Real::FromInt(1) / power : power;
+  const Real power = Exp2(y);
+  return a.IsNegative() ? kOne / power : power;
 }
 
 Real Sin(Real a) {
   if (a.ExponentField() < kSmallestSineExponent) return a;
-  const Real half_pi = RealHalfPi();
-  const Real pi = half_pi + half_pi;
-  const Real two_pi = pi + pi;
   Real angle = a;
-  if (Abs(a) >= two_pi) {
-    const Real turns = a / two_pi;
-    angle = (turns - IntegerPart(turns)) * two_pi;  // keeps the sign of a
+  if (Abs(a) >= kTwoPi) {
+    const Real turns = a / kTwoPi;
+    angle = (turns - IntegerPart(turns)) * kTwoPi;  // keeps the sign of a
   }
   return SinOfReducedAngle(angle);
 }
 
 Real Cos(Real a) {
-  return Sin(-(a + -RealHalfPi()));
+  return Sin(-(a + kMinusHalfPi));
 }
 
 }  // namespace dampplot
