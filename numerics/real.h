@@ -46,8 +46,9 @@ class Real {
   friend bool operator>=(Real a, Real b) { return !(a < b); }
 
  private:
-  std::uint8_t exponent_ = 0;   // biased by 129; 0 means zero
+  // In this order the value takes 16 bytes and is passed and returned in two registers.
   std::uint64_t fraction_ = 0;  // 39 bits
+  std::uint8_t exponent_ = 0;   // biased by 129; 0 means zero
   bool negative_ = false;
 
   friend struct RealAccess;  // the arithmetic core
