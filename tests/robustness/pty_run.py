@@ -139,6 +139,13 @@ class Run:
     def signal(self, number):
         os.kill(self.proc.pid, number)
 
+    def descriptor(self, fd):
+        """What descriptor `fd` of the program points at now ("" once it has ended)."""
+        try:
+            return os.readlink(f"/proc/{self.proc.pid}/fd/{fd}")
+        except OSError:
+            return ""
+
     def wait_screen(self, predicate, timeout, what):
         deadline = time.monotonic() + timeout
         with self._cond:

@@ -201,12 +201,23 @@ def signal_in_dialogue(number):
     return check
 
 
+def wait_window_opening(run, timeout=2.0):
+    """Returns while the window is being opened, if that can be seen: the window library starts
+    with standard error sent to /dev/null, which hides its complaints, and a way out taken then
+    must still be reported. Otherwise (it was too quick) returns after `timeout`."""
+    deadline = time.monotonic() + timeout
+    while run.descriptor(2) != os.devnull and time.monotonic() < deadline:
+        if run.proc.poll() is not None:
+            return
+        time.sleep(0.0002)
+
+
 def signal_after_last_answer(number):
     def check(case):
-        """Signal right after the last line end is echoed: the computation, the window being
-        opened, the sweep."""
+        """Signal right after the dialogue, while the window is being opened."""
         run = case.start()
         answer_all(run, dialogue.TYPICAL)  # returns once the last line end is echoed
+        wait_window_opening(run)
         run.signal(number)
         rows = with_banner(dialogue_rows(dialogue.TYPICAL))
         if number == signal.SIGINT:
