@@ -13,6 +13,7 @@
 #include <cstring>
 #include <ctime>
 #include <stdexcept>
+#include <utility>
 
 #include "platform/counting_key_sink.h"
 #include "platform/key_sink.h"
@@ -30,6 +31,9 @@ volatile std::sig_atomic_t g_terminal_is_raw = 0;
 volatile std::sig_atomic_t g_interrupted = 0;
 int g_wake_read = -1;
 int g_wake_write = -1;
+// Standard error as the program found it: the window's start-up sets the descriptor aside for a
+// moment to keep libraries quiet, and a signal's last line must not be lost then.
+int g_message_fd = -1;
 std::atomic<bool> g_instance_exists{false};
 
 constexpr int kFatalSignals[] = {SIGTERM, SIGHUP, SIGQUIT, SIGABRT,
@@ -98,7 +102,8 @@ void SayStoppedBy(int signal_number) {
   std::size_t length = std::strlen(line);
   for (const char* c = name; *c != '\0' && length + 2 < sizeof line; ++c) line[length++] = *c;
   line[length++] = '\n';
-  [[maybe_unused]] const ssize_t ignored = write(STDERR_FILENO, line, length);
+  [[maybe_unused]] const ssize_t ignored =
+      write(g_message_fd >= 0 ? g_message_fd : STDERR_FILENO, line, length);
 }
 
 extern "C" void OnFatalSignal(int signal_number, siginfo_t* info, void*) {
@@ -213,6 +218,7 @@ void DrainWakePipe() {
 TerminalIo::TerminalIo() {
   if (g_instance_exists.exchange(true)) throw std::logic_error("one TerminalIo at a time");
   OpenMissingStandardDescriptors();
+  g_message_fd = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
   output_is_terminal_ = isatty(STDOUT_FILENO) == 1;
 
   int wake[2];
@@ -241,6 +247,7 @@ TerminalIo::~TerminalIo() {
   g_wake_read = -1;
   if (wake_read >= 0) close(wake_read);
   if (wake_write >= 0) close(wake_write);
+  if (g_message_fd >= 0) close(std::exchange(g_message_fd, -1));
   g_interrupted = 0;
   g_instance_exists = false;
 }
