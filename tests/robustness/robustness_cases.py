@@ -34,9 +34,11 @@ EXIT_TIMEOUT = 5.0
 BREAK = "^C"  # what the break stop writes, then a line end
 
 # A signal that ends the process outright (SIGTERM, SIGHUP) is a way out the program has no
-# text of its own for: after putting the terminal back it says so in one line and lets the
-# signal end the process, so the parent sees the signal (a shell reports status 128 + n).
-FAULT_LINE = re.compile(r"dampplot: .+")
+# text of its own for: after putting the terminal back it says so in one line on standard error
+# and lets the signal end the process, so the parent sees the signal (a shell reports status
+# 128 + n).
+def fault_line(number):
+    return f"dampplot: stopped by {signal.Signals(number).name}"
 
 
 def fault_statuses(number):
@@ -110,8 +112,7 @@ def expect_fault_end(run, number, rows, row, what):
     """The end by a signal the program has no text for: its one line at the cursor's row `row`
     (from 0), or on the row below if it begins with a line end of its own."""
     at_cursor, below = list(rows), list(rows)
-    at_cursor[row] = FAULT_LINE
-    below[row + 1] = FAULT_LINE
+    at_cursor[row] = below[row + 1] = fault_line(number)
     expect_end(run, fault_statuses(number), at_cursor, what, below)
 
 
