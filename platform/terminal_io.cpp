@@ -34,6 +34,7 @@ int g_wake_write = -1;
 // Standard error as the program found it: the window's start-up sets the descriptor aside for a
 // moment to keep libraries quiet, and a signal's last line must not be lost then.
 int g_message_fd = -1;
+pid_t g_program_pid = 0;
 std::atomic<bool> g_instance_exists{false};
 
 constexpr int kFatalSignals[] = {SIGTERM, SIGHUP, SIGQUIT, SIGABRT,
@@ -108,7 +109,11 @@ void SayStoppedBy(int signal_number) {
 
 extern "C" void OnFatalSignal(int signal_number, siginfo_t* info, void*) {
   RestoreTerminalNow();
-  SayStoppedBy(signal_number);
+  // A hangup often comes twice (from the sender, then from the terminal as the shell goes), and
+  // the window's libraries may run threads that take the second one at the same moment, or a
+  // child forked for a helper program that has not yet replaced itself: one line, by the program.
+  static std::atomic<bool> said{false};
+  if (getpid() == g_program_pid && !said.exchange(true)) SayStoppedBy(signal_number);
   // The action the signal had before takes over: usually the end of the process (a sanitizer's
   // report for a fault). A fault raised by the processor recurs on return; any other signal is
   // raised again and arrives when this handler returns.
@@ -219,6 +224,7 @@ TerminalIo::TerminalIo() {
   if (g_instance_exists.exchange(true)) throw std::logic_error("one TerminalIo at a time");
   OpenMissingStandardDescriptors();
   g_message_fd = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+  g_program_pid = getpid();
   output_is_terminal_ = isatty(STDOUT_FILENO) == 1;
 
   int wake[2];
