@@ -54,8 +54,8 @@ TEST(RealExp, TableOfCases) {
       {Largest(), Error(205)},
       {-Largest(), Error(205)},
   };
-  for (const auto& [a, expected] : cases) {
-    EXPECT_EQ(Outcome([&] { return Exp(a); }), expected) << FormatReal(a);
+  for (const auto& c : cases) {
+    EXPECT_EQ(Outcome([&c] { return Exp(c.first); }), c.second) << FormatReal(c.first);
   }
 }
 
