@@ -11,12 +11,12 @@
 #include "display/screens.h"
 #include "driver/plot_session.h"
 #include "driver/program_flow.h"
-#include "numerics/real_text.h"
 #include "numerics/sample_tables.h"
 #include "platform/console.h"
 #include "platform/graphics_device.h"
 #include "platform/screen.h"
 #include "platform/terminal_io.h"
+#include "tests/support/sessions.h"
 
 namespace dampplot {
 namespace {
@@ -31,16 +31,7 @@ double CpuMilliseconds() {
 }
 
 int Measure() {
-  PlotSession session;
-  session.IntervalStart = ReadRealText("0").value;
-  session.IntervalEnd = ReadRealText("10").value;
-  session.Amplitude = ReadRealText("2").value;
-  session.Decay = ReadRealText("0.5").value;
-  session.ExpShift = ReadRealText("0").value;
-  session.Frequency = ReadRealText("3").value;
-  BuildSampleTables(session);
-  BuildIntegralTable(session);
-  FindValueRange(session);
+  PlotSession session = TypicalSession();
 
   TerminalIo io;
   Console console(io);

@@ -39,8 +39,7 @@ struct Dialogue {
 };
 
 TEST(Banner, IsOneLineOf77Columns) {
-  EXPECT_EQ(Banner(),
-            "**    Autor:Tovek        email:t@plots.test        http://www.plots.test   **");
+  EXPECT_EQ(Banner(), kBannerLine);
   EXPECT_EQ(Banner().size(), 77u);
 }
 

@@ -4,24 +4,16 @@
 #include <array>
 #include <string>
 
-#include "driver/parameter_dialogue.h"
+#include "tests/support/dialogue_text.h"
 
 namespace dampplot {
 
 inline std::string Transcript(const std::array<std::string, 6>& answers) {
-  const std::string prompts[6] = {
-      "Podaj poczatkowa wartosc przedzialu a:\n",
-      "Podaj koncowa wartosc przedzialu b:\n",
-      "\nTeraz podasz wpolczynniki funckji.\n\nPodaj A:\n",
-      "Podaj a:\n",
-      "Podaj b:\n",
-      "Podaj c:\n",
-  };
-  std::string screen = Banner() + "\n\n" +
-                       "Program rysuje funkcje f(x)=A*exp(-a*x+b)*sin(c*x) , pochodna oraz calke "
-                       "f(x)\n"
-                       "w przedziale od a do x .\n\n";
-  for (int i = 0; i < 6; ++i) screen += prompts[i] + answers[i] + "\n";
+  std::string screen = DialogueIntro();
+  for (std::size_t i = 0; i < answers.size(); ++i) {
+    screen += kDialoguePrompts[i];
+    screen += answers[i] + "\n";
+  }
   return screen;
 }
 

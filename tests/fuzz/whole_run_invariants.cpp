@@ -18,6 +18,7 @@
 #include "tests/fuzz/line_model.h"
 #include "tests/fuzz/number_model.h"
 #include "tests/fuzz/printable.h"
+#include "tests/support/dialogue_text.h"
 
 namespace dampplot::fuzz {
 namespace {
@@ -33,20 +34,8 @@ class DialogueModel {
   explicit DialogueModel(std::vector<ModelLine> lines) : lines_(std::move(lines)) {}
 
   ExpectedDialogue Run() {
-    std::string banner = "**    Autor:Tovek        email:";
-    banner += std::string(kAuthorEmail) + "        " + std::string(kAuthorWeb) + "   **";
-    Write(banner + "\n\n");
-    Write("Program rysuje funkcje f(x)=A*exp(-a*x+b)*sin(c*x) ,");
-    Write(" pochodna oraz calke f(x)\nw przedziale od a do x .\n\n");
-    const char* const prompts[] = {
-        "Podaj poczatkowa wartosc przedzialu a:\n",
-        "Podaj koncowa wartosc przedzialu b:\n",
-        "\nTeraz podasz wpolczynniki funckji.\n\nPodaj A:\n",
-        "Podaj a:\n",
-        "Podaj b:\n",
-        "Podaj c:\n",
-    };
-    for (const char* prompt : prompts) {
+    Write(DialogueIntro());
+    for (const std::string_view prompt : kDialoguePrompts) {
       Write(prompt);
       if (!ReadValue()) break;
     }

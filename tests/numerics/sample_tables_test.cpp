@@ -7,15 +7,13 @@
 #include <string>
 
 #include "platform/run_stop.h"
+#include "tests/support/sessions.h"
 
 namespace dampplot {
 namespace {
 
-Real R(int value) {
-  return Real::FromInt(value);
-}
 Real Half() {
-  return R(1) / R(2);
+  return Ratio(1, 2);
 }
 
 // A Real from the hex of its six bytes, exponent byte first.
@@ -25,29 +23,6 @@ Real FromHex(const std::string& hex) {
     bytes[i] = static_cast<std::uint8_t>(std::stoul(hex.substr(2 * i, 2), nullptr, 16));
   }
   return Real::FromBytes(bytes);
-}
-
-PlotSession Parameters(Real start, Real end, Real A, Real a, Real b, Real c) {
-  PlotSession session;
-  session.IntervalStart = start;
-  session.IntervalEnd = end;
-  session.Amplitude = A;
-  session.Decay = a;
-  session.ExpShift = b;
-  session.Frequency = c;
-  return session;
-}
-
-PlotSession Computed(PlotSession session) {
-  BuildSampleTables(session);
-  BuildIntegralTable(session);
-  FindValueRange(session);
-  return session;
-}
-
-// The typical run: interval 0 to 10, A 2, a 0.5, b 0, c 3.
-PlotSession TypicalRun() {
-  return Computed(Parameters(R(0), R(10), R(2), Half(), R(0), R(3)));
 }
 
 int FailureOf(PlotSession session) {
@@ -60,7 +35,7 @@ int FailureOf(PlotSession session) {
 }
 
 TEST(TypicalRun, MatchesTheFiguresOfTheRun) {
-  const PlotSession s = TypicalRun();
+  const PlotSession s = TypicalSession();
   EXPECT_NEAR(s.Step.ToDouble(), 0.050251256, 1e-9);
   EXPECT_NEAR(s.F1Table[2].ToDouble(), 0.29291391, 1e-8);
   EXPECT_NEAR(s.F2Table[2].ToDouble(), 5.6383049, 1e-7);
@@ -75,7 +50,7 @@ TEST(TypicalRun, MatchesTheFiguresOfTheRun) {
 
 // Bit patterns worked out by tests/numerics/reference_model.py, an exact rational model.
 TEST(TypicalRun, MatchesTheExactModelBitForBit) {
-  const PlotSession s = TypicalRun();
+  const PlotSession s = TypicalSession();
   const struct {
     const char* name;
     Real actual;
@@ -102,20 +77,20 @@ TEST(TypicalRun, MatchesTheExactModelBitForBit) {
 }
 
 TEST(SampleTables, AbscissaeAreAccumulatedFromTheStart) {
-  PlotSession s = Parameters(R(0), R(199), R(1), R(0), R(0), R(1));
+  PlotSession s = WithParameters(R(0), R(199), R(1), R(0), R(0), R(1));
   BuildSampleTables(s);
   EXPECT_EQ(s.Step, R(1));
   for (int i = 1; i <= SampleCount; ++i) ASSERT_EQ(s.XTable[i], R(i - 1)) << i;
 }
 
 TEST(SampleTables, ReversedIntervalRunsDownwards) {
-  PlotSession s = Computed(Parameters(R(10), R(0), R(2), Half(), R(0), R(3)));
+  PlotSession s = Computed(WithParameters(R(10), R(0), R(2), Half(), R(0), R(3)));
   EXPECT_LT(s.Step, Real());
   for (int i = 2; i <= SampleCount; ++i) ASSERT_LT(s.XTable[i], s.XTable[i - 1]) << i;
 }
 
 TEST(SampleTables, EqualEndsGiveConstantTablesAndZeroIntegral) {
-  const PlotSession s = Computed(Parameters(R(1), R(1), R(2), Half(), R(0), R(3)));
+  const PlotSession s = Computed(WithParameters(R(1), R(1), R(2), Half(), R(0), R(3)));
   EXPECT_TRUE(s.Step.IsZero());
   for (int i = 1; i <= SampleCount; ++i) {
     ASSERT_EQ(s.XTable[i], R(1));
@@ -129,8 +104,8 @@ TEST(SampleTables, EqualEndsGiveConstantTablesAndZeroIntegral) {
 }
 
 TEST(SampleTables, ZeroAmplitudeOrFrequencyGivesAnAllZeroRange) {
-  for (const PlotSession& p : {Parameters(R(0), R(10), R(0), Half(), R(0), R(3)),
-                               Parameters(R(0), R(10), R(2), Half(), R(0), R(0))}) {
+  for (const PlotSession& p : {WithParameters(R(0), R(10), R(0), Half(), R(0), R(3)),
+                               WithParameters(R(0), R(10), R(2), Half(), R(0), R(0))}) {
     const PlotSession s = Computed(p);
     for (int i = 1; i <= SampleCount; ++i) {
       ASSERT_TRUE(s.F1Table[i].IsZero() && s.F2Table[i].IsZero() && s.F3Table[i].IsZero()) << i;
@@ -141,7 +116,7 @@ TEST(SampleTables, ZeroAmplitudeOrFrequencyGivesAnAllZeroRange) {
 }
 
 TEST(SampleTables, ZeroDecayMakesEveryExponentB) {
-  PlotSession s = Parameters(R(0), R(10), R(1), R(0), R(0), R(1));
+  PlotSession s = WithParameters(R(0), R(10), R(1), R(0), R(0), R(1));
   BuildSampleTables(s);
   // g is Exp(0) = 1 at every sample, so f1 is Sin(x) itself and f2 is Cos(x).
   for (int i = 1; i <= SampleCount; ++i) {
@@ -153,7 +128,7 @@ TEST(SampleTables, ZeroDecayMakesEveryExponentB) {
 TEST(SampleTables, ExponentOutOfRangeFailsWith205) {
   // Exp fails once |x| exceeds about 88.03: at sample 177 (x about 88.44) for both signs of a.
   for (int decay : {1, -1}) {
-    PlotSession s = Parameters(R(0), R(100), R(1), R(decay), R(0), R(1));
+    PlotSession s = WithParameters(R(0), R(100), R(1), R(decay), R(0), R(1));
     EXPECT_EQ(FailureOf(s), 205) << decay;
     try {
       BuildSampleTables(s);
@@ -163,18 +138,18 @@ TEST(SampleTables, ExponentOutOfRangeFailsWith205) {
     EXPECT_TRUE(s.XTable[178].IsZero()) << "sample 178 was never reached";
   }
   // b 40 over -50 .. 50: the argument of Exp is 90 at the first sample.
-  PlotSession first = Parameters(R(-50), R(50), R(1), R(1), R(40), R(1));
+  PlotSession first = WithParameters(R(-50), R(50), R(1), R(1), R(40), R(1));
   EXPECT_EQ(FailureOf(first), 205);
 }
 
 TEST(ValueRange, OneSignedTablesStillIncludeZero) {
   // Over 0.1 .. 0.2 with c 1, a 0: f1 = sin x and f2 = cos x are positive, so YMin is F3Table[1].
-  PlotSession s = Parameters(R(1) / R(10), R(2) / R(10), R(1), R(0), R(0), R(1));
+  PlotSession s = WithParameters(R(1) / R(10), R(2) / R(10), R(1), R(0), R(0), R(1));
   s = Computed(s);
   EXPECT_TRUE(s.YMin.IsZero());
   EXPECT_EQ(s.YMax, s.F2Table[1]);
   // With A -1 every value of f1 and f2 is negative, so YMax is 0.
-  PlotSession n = Computed(Parameters(R(1) / R(10), R(2) / R(10), R(-1), R(0), R(0), R(1)));
+  PlotSession n = Computed(WithParameters(R(1) / R(10), R(2) / R(10), R(-1), R(0), R(0), R(1)));
   EXPECT_TRUE(n.YMax.IsZero());
   EXPECT_EQ(n.YMin, n.F2Table[1]);
 }

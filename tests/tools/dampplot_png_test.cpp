@@ -16,6 +16,7 @@
 #include "platform/memory_console_io.h"
 #include "platform/png_image.h"
 #include "platform/screen.h"
+#include "tests/support/sessions.h"
 #include "tests/tools/tool_process.h"
 #include "tools/png_options.h"
 
@@ -30,20 +31,6 @@ std::vector<std::string> Typical(std::vector<std::string> more) {
   std::vector<std::string> args = kTypical;
   args.insert(args.end(), more.begin(), more.end());
   return args;
-}
-
-PlotSession TypicalSession() {
-  PlotSession session;
-  session.IntervalStart = ReadRealText("0").value;
-  session.IntervalEnd = ReadRealText("10").value;
-  session.Amplitude = ReadRealText("2").value;
-  session.Decay = ReadRealText("0.5").value;
-  session.ExpShift = ReadRealText("0").value;
-  session.Frequency = ReadRealText("3").value;
-  BuildSampleTables(session);
-  BuildIntegralTable(session);
-  FindValueRange(session);
-  return session;
 }
 
 // The typical run drawn here, on the window-less device, as the interactive program draws it.
