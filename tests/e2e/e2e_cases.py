@@ -6,17 +6,16 @@ exit status.
     e2e_cases.py --binary dampplot --reference-tool dampplot-png --work DIR CASE
 """
 
-import argparse
 import os
-import signal
 import sys
 import time
-import traceback
 
-import dialogue
-from plot_progress import STROKES_PER_CURVE, PlotProgress, first_to_last_stroke
-from session import (CURVES_TIMEOUT, PLOT_TITLE, PROMPT_AREA, SPLASH_TITLE, Session,
-                     wrapper_rows)
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "harness"))
+import case_runner  # noqa: E402  (the harness the suites share)
+import dialogue  # noqa: E402
+from plot_progress import STROKES_PER_CURVE, PlotProgress, first_to_last_stroke  # noqa: E402
+from session import (CURVES_TIMEOUT, PLOT_TITLE, PROMPT_AREA, SPLASH_TITLE,  # noqa: E402
+                     Session, wrapper_rows)
 
 CURVES_SECONDS = 8.36  # 597 strokes, each after a pause of 14 ms
 CURVES_TOLERANCE = 0.02
@@ -192,6 +191,7 @@ def window_closed_during_curves(s):
     expect_screen(s.term, {1: "^C", **wrapper_rows(2, 255)})
 
 
+# name: (check, the values of the run, whether it has an X display)
 CASES = {
     "typical_run": (typical_run, dialogue.TYPICAL, True),
     "stroke_by_stroke": (stroke_by_stroke, dialogue.TYPICAL, True),
@@ -203,35 +203,11 @@ CASES = {
 }
 
 
-def main():
-    parser = argparse.ArgumentParser(description=__doc__,
-                                     formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("--binary", required=True)
-    parser.add_argument("--reference-tool", required=True)
-    parser.add_argument("--work", required=True, help="directory for pictures of failures")
-    parser.add_argument("case", choices=sorted(CASES))
-    options = parser.parse_args()
+def start(options, values, display):
     os.makedirs(options.work, exist_ok=True)
-    # Stopped from outside (a test timeout): still end every process started here.
-    signal.signal(signal.SIGTERM, lambda *_: sys.exit(128 + signal.SIGTERM))
-    run, values, display = CASES[options.case]
-    started = time.monotonic()
-    session = None
-    try:
-        session = Session(options, values, display)
-        run(session)
-    except Exception:  # report everything the run left on the terminal
-        traceback.print_exc()
-        if session is not None and session.term is not None:
-            print("terminal at the end:\n" + session.term.dump())
-            print("bytes written to the terminal:", bytes(session.term.output)[-3000:])
-        return 1
-    finally:
-        if session is not None:
-            session.close()
-    print(f"{options.case}: passed in {time.monotonic() - started:.1f} s")
-    return 0
+    return Session(options, values, display)
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(case_runner.main(__doc__, CASES, start, [
+        ("--reference-tool", None), ("--work", "directory for pictures of failures")]))

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""The end-to-end harness on its own: the terminal model, the picture formats, the X helpers
-and the shell wrapper's check of the terminal, each shown able to fail where it must."""
+"""The harness on its own: the terminal model, the picture formats and the X helpers that both
+suites share, and this suite's shell wrapper check of the terminal and stroke timing, each shown
+able to fail where it must."""
 
 import os
 import struct
@@ -10,11 +11,13 @@ import tempfile
 import unittest
 import zlib
 
-import images
-import session
-import xserver
-from plot_progress import first_to_last_stroke
-from terminal import ScreenModel, TerminalProgram, kill_group
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "harness"))
+import images  # noqa: E402  (the harness the suites share)
+import session  # noqa: E402
+import xserver  # noqa: E402
+from plot_progress import first_to_last_stroke  # noqa: E402
+from processes import kill_group  # noqa: E402
+from terminal import ScreenModel, TerminalProgram  # noqa: E402
 
 
 class ScreenModelTest(unittest.TestCase):

@@ -20,11 +20,12 @@ import sys
 import tempfile
 import time
 
-import dialogue
-from plot_progress import STROKES_PER_CURVE, PlotProgress, first_to_last_stroke
-from session import PLOT_TITLE, PROMPT_AREA, SPLASH_TITLE, References, WIDTH
-from terminal import TerminalProgram
-from xserver import XServer
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "harness"))
+import dialogue  # noqa: E402  (the harness the suites share)
+from plot_progress import STROKES_PER_CURVE, PlotProgress, first_to_last_stroke  # noqa: E402
+from session import PLOT_TITLE, PROMPT_AREA, SPLASH_TITLE, References, WIDTH  # noqa: E402
+from terminal import TerminalProgram  # noqa: E402
+from xserver import XServer, program_env  # noqa: E402
 
 
 def vm_hwm_kib(pid):
@@ -46,9 +47,7 @@ def shoot(x, window):
 def one_run(options, refs):
     figures = {}
     with XServer() as x:
-        env = x.env()
-        env["TERM"] = "xterm"
-        with TerminalProgram([options.binary], env) as term:
+        with TerminalProgram([options.binary], program_env(x)) as term:
             keys = [dialogue.plain_keys(v) for v in dialogue.TYPICAL]
             for index, k in enumerate(keys[:-1]):
                 dialogue.answer(term, index, k)

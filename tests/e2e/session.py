@@ -9,7 +9,7 @@ import time
 import dialogue
 from images import differences, read_png, write_png
 from terminal import TerminalProgram
-from xserver import XServer
+from xserver import XServer, program_env
 
 SPLASH_TITLE = "dampplot: f(x)=A*exp(-a*x+b)*sin(c*x) - splash"
 PLOT_TITLE = "dampplot: f(x)=A*exp(-a*x+b)*sin(c*x) - plot"
@@ -73,16 +73,15 @@ class Session:
         self.scale = None
         self._scaled = {}
         try:
-            env = {k: v for k, v in os.environ.items()
-                   if k not in ("DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "XAUTHORITY")}
             if display:
                 self.x = XServer()
-                env = self.x.env(env)
-            env["TERM"] = "xterm"
-            self.term = TerminalProgram(["sh", "-c", WRAPPER, options.binary], env)
+            self.term = TerminalProgram(["sh", "-c", WRAPPER, options.binary], program_env(self.x))
         except BaseException:
             self.close()
             raise
+
+    def terminals(self):
+        return [self.term] if self.term is not None else []
 
     def close(self):
         if self.term is not None:

@@ -1,5 +1,8 @@
 """A program on a pseudo-terminal, and a model of the terminal screen it writes.
 
+The program's standard input and output are the terminal as well, unless a run asks for one of
+them closed, /dev/null, a pipe of given bytes, or a pipe whose reader has gone.
+
 The model understands what a plain text console needs: printable text with deferred wrap at the
 right edge and scrolling at the bottom, CR, LF, BS, TAB, BEL, and the CSI sequences for erasing
 and cursor placement. Anything else is kept in `unknown` so that a failure report shows it.
@@ -8,15 +11,23 @@ and cursor placement. Anything else is kept in `unknown` so that a failure repor
 import codecs
 import fcntl
 import os
-import signal
 import struct
 import subprocess
 import termios
 import threading
 import time
 
+from processes import kill_group
+
 ROWS = 25
 COLS = 80
+
+# Where a standard descriptor of the program points.
+PTY = "pty"
+CLOSED = "closed"
+DEVNULL = "/dev/null"
+BROKEN_PIPE = "broken pipe"  # a pipe whose reading end is closed
+CAPTURE = "capture"  # a pipe the harness reads
 
 
 class ScreenModel:
@@ -191,42 +202,110 @@ class ScreenModel:
 
 class TerminalProgram:
     """Runs argv as the session leader of a new pseudo-terminal, which is its controlling
-    terminal, and keeps a ScreenModel of everything it writes there."""
+    terminal, and keeps a ScreenModel of everything it writes there. `stdin` is PTY, CLOSED,
+    DEVNULL or bytes (piped, then the pipe closed); `stdout` is PTY, CLOSED, BROKEN_PIPE or
+    CAPTURE. Standard error is always the terminal, so that anything the program or a sanitizer
+    says shows there."""
 
-    def __init__(self, argv, env, rows=ROWS, cols=COLS):
+    def __init__(self, argv, env, stdin=PTY, stdout=PTY, rows=ROWS, cols=COLS):
         self.screen = ScreenModel(rows, cols)
         self.output = bytearray()  # every byte written to the terminal, for failure reports
+        self.captured = bytearray()  # standard output, with CAPTURE
         self._cond = threading.Condition()
-        self._closed = False
+        self._threads = []
         master, slave = os.openpty()
         fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", rows, cols, 0, 0))
-        self._master = master
+        self._master, self._slave = master, slave
+        # The harness keeps the terminal open, so its settings can be read after the run.
+        self.settings_before = termios.tcgetattr(slave)
+        parent_ends, child_ends = [], []
         try:
+            stdin_fd = self._stdin_end(stdin, parent_ends, child_ends)
+            stdout_fd = self._stdout_end(stdout, parent_ends, child_ends)
+            closing = [fd for fd, how in ((0, stdin), (1, stdout)) if how == CLOSED]
+
+            def child_setup():
+                fcntl.ioctl(2, termios.TIOCSCTTY, 0)
+                for fd in closing:
+                    os.close(fd)
+
             self.proc = subprocess.Popen(
-                argv, env=env, stdin=slave, stdout=slave, stderr=slave, close_fds=True,
-                start_new_session=True, preexec_fn=_take_controlling_terminal)
+                argv, env=env, stdin=stdin_fd, stdout=stdout_fd, stderr=slave, close_fds=True,
+                start_new_session=True, preexec_fn=child_setup)
         except BaseException:
+            for _, fd, _ in parent_ends:
+                os.close(fd)
+            os.close(slave)
             os.close(master)
             raise
         finally:
-            os.close(slave)
-        self._reader = threading.Thread(target=self._read_loop, daemon=True)
-        self._reader.start()
+            for fd in child_ends:
+                os.close(fd)
+        self._start(self._read_terminal)
+        for role, fd, data in parent_ends:
+            self._start(self._feed_pipe if role == "feed" else self._read_pipe, fd, data)
 
-    def _read_loop(self):
+    def _stdin_end(self, how, parent_ends, child_ends):
+        if how in (PTY, CLOSED):
+            return self._slave  # CLOSED: closed again in the child, after it became fd 0
+        if how == DEVNULL:
+            fd = os.open(os.devnull, os.O_RDONLY)
+            child_ends.append(fd)
+            return fd
+        read_end, write_end = os.pipe()
+        child_ends.append(read_end)
+        parent_ends.append(("feed", write_end, bytes(how)))
+        return read_end
+
+    def _stdout_end(self, how, parent_ends, child_ends):
+        if how in (PTY, CLOSED):
+            return self._slave
+        read_end, write_end = os.pipe()
+        child_ends.append(write_end)
+        if how == BROKEN_PIPE:
+            os.close(read_end)
+        else:
+            parent_ends.append(("capture", read_end, None))
+        return write_end
+
+    def _start(self, target, *args):
+        thread = threading.Thread(target=target, args=args, daemon=True)
+        thread.start()
+        self._threads.append(thread)
+
+    def _read_terminal(self):
         while True:
             try:
-                data = os.read(self._master, 4096)
-            except OSError:  # EIO once the last process holding the terminal has gone
-                data = b""
+                data = os.read(self._master, 65536)
+            except OSError:  # EIO once nothing holds the terminal any more
+                return
+            if not data:
+                return
             with self._cond:
-                if not data:
-                    self._closed = True
-                    self._cond.notify_all()
-                    return
                 self.output += data
                 self.screen.feed(data)
                 self._cond.notify_all()
+
+    @staticmethod
+    def _feed_pipe(fd, data):
+        try:
+            while data:
+                data = data[os.write(fd, data):]
+        except BrokenPipeError:
+            pass  # the program ended without reading it all
+        finally:
+            os.close(fd)
+
+    def _read_pipe(self, fd, _):
+        while True:
+            data = os.read(fd, 65536)
+            if not data:
+                os.close(fd)
+                return
+            with self._cond:
+                self.captured += data
+
+    # --- driving it -------------------------------------------------------------------------
 
     @property
     def pid(self):
@@ -236,8 +315,21 @@ class TerminalProgram:
         """Bytes as the keyboard of a terminal sends them (Enter is CR)."""
         data = text.encode() if isinstance(text, str) else text
         while data:
-            n = os.write(self._master, data)
-            data = data[n:]
+            data = data[os.write(self._master, data):]
+
+    def signal(self, number):
+        os.kill(self.proc.pid, number)
+
+    def descriptor(self, fd):
+        """What descriptor `fd` of the program points at now ("" once it has ended)."""
+        try:
+            return os.readlink(f"/proc/{self.proc.pid}/fd/{fd}")
+        except OSError:
+            return ""
+
+    def settings(self):
+        """The terminal's settings now."""
+        return termios.tcgetattr(self._slave)
 
     def wait_screen(self, predicate, timeout, what):
         """Waits until predicate(screen) holds; fails with the screen after `timeout` seconds."""
@@ -269,28 +361,34 @@ class TerminalProgram:
             return self.screen.dump()
 
     def wait_exit(self, timeout):
-        """The exit status; fails if the program has not ended within `timeout` seconds."""
+        """The exit status (negative: the signal that ended it), once everything it wrote is
+        in; fails if it has not ended within `timeout` seconds."""
         try:
-            return self.proc.wait(timeout)
+            status = self.proc.wait(timeout)
         except subprocess.TimeoutExpired:
             raise AssertionError(
                 f"the program did not end within {timeout} s\n" + self.dump()) from None
+        self._drain()
+        for thread in self._threads[1:]:
+            thread.join(5.0)
+        return status
 
-    def wait_output_closed(self, timeout):
-        """Waits until no process holds the terminal any more, so all output is in the model."""
-        deadline = time.monotonic() + timeout
-        with self._cond:
-            while not self._closed:
-                left = deadline - time.monotonic()
-                if left <= 0:
-                    raise AssertionError("terminal still held open by a process\n"
-                                         + self.screen.dump())
-                self._cond.wait(min(left, 0.05))
+    def _drain(self):
+        """What the program wrote just before it ended reaches the model: the terminal is
+        quiet for a moment. (It never reads as closed: the harness holds it open.)"""
+        last = -1
+        while True:
+            with self._cond:
+                if len(self.output) == last:
+                    return
+                last = len(self.output)
+            time.sleep(0.1)
 
     def close(self):
         """Ends the whole session (its process group), then releases the terminal."""
         kill_group(self.proc)
-        self._reader.join(2.0)
+        os.close(self._slave)
+        self._threads[0].join(2.0)
         os.close(self._master)
 
     def __enter__(self):
@@ -298,27 +396,3 @@ class TerminalProgram:
 
     def __exit__(self, *exc):
         self.close()
-
-
-def _take_controlling_terminal():
-    fcntl.ioctl(0, termios.TIOCSCTTY, 0)
-
-
-def kill_group(proc, grace=1.0):
-    """Ends a process started with start_new_session and every process of its group."""
-    try:
-        os.killpg(proc.pid, signal.SIGTERM)
-    except ProcessLookupError:
-        pass
-    try:
-        proc.wait(grace)
-    except subprocess.TimeoutExpired:
-        pass
-    try:
-        os.killpg(proc.pid, signal.SIGKILL)  # stragglers of the group, even if the leader is gone
-    except ProcessLookupError:
-        pass
-    try:
-        proc.wait(grace)
-    except subprocess.TimeoutExpired:
-        pass

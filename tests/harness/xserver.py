@@ -3,16 +3,28 @@ title, press keys, take a picture, close it."""
 
 import os
 import select
-import signal
 import socket
 import struct
 import subprocess
 import time
 
 from images import Image
+from processes import kill_group
 
 POLL_SECONDS = 0.02
 TOOL_TIMEOUT = 10.0  # bound on every helper program run
+# What points a program at a display, or at a way of showing windows other than X.
+DISPLAY_VARIABLES = ("DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "XAUTHORITY")
+
+
+def program_env(server=None):
+    """The environment of a program under test: none of the display settings of whoever runs
+    the tests, the display of `server` (an XServer) if there is one, an xterm's terminal."""
+    env = {k: v for k, v in os.environ.items() if k not in DISPLAY_VARIABLES}
+    if server is not None:
+        env = server.env(env)
+    env["TERM"] = "xterm"
+    return env
 
 
 class XServer:
@@ -60,7 +72,7 @@ class XServer:
 
     def env(self, base=None):
         env = dict(os.environ if base is None else base)
-        for name in ("WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "XAUTHORITY"):
+        for name in DISPLAY_VARIABLES:
             env.pop(name, None)
         env["DISPLAY"] = self.display
         return env
@@ -128,15 +140,7 @@ class XServer:
 
     def close(self):
         if self.proc.poll() is None:
-            try:
-                os.killpg(self.proc.pid, signal.SIGTERM)
-            except ProcessLookupError:
-                pass
-            try:
-                self.proc.wait(5.0)
-            except subprocess.TimeoutExpired:
-                os.killpg(self.proc.pid, signal.SIGKILL)
-                self.proc.wait(5.0)
+            kill_group(self.proc, grace=5.0)
         self.proc.stderr.close()
 
     def __enter__(self):

@@ -9,20 +9,19 @@ exit status.
     robustness_cases.py --binary dampplot CASE
 """
 
-import argparse
 import os
 import re
 import signal
 import sys
 import termios
 import time
-import traceback
 
-import pty_run
-from pty_run import BROKEN_PIPE, CAPTURE, CLOSED, DEVNULL, PTY, Run
-
-import dialogue  # noqa: E402  (the end-to-end suite's, put on the path by pty_run)
-from xserver import XServer  # noqa: E402
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "harness"))
+import case_runner  # noqa: E402  (the harness the suites share)
+import dialogue  # noqa: E402
+import terminal  # noqa: E402
+from terminal import BROKEN_PIPE, CAPTURE, CLOSED, DEVNULL, PTY, TerminalProgram  # noqa: E402
+from xserver import XServer, program_env  # noqa: E402
 
 SPLASH_TITLE = "dampplot: f(x)=A*exp(-a*x+b)*sin(c*x) - splash"
 PLOT_TITLE = "dampplot: f(x)=A*exp(-a*x+b)*sin(c*x) - plot"
@@ -59,7 +58,7 @@ def dialogue_rows(answers):
 
 
 def blank_rows():
-    return [""] * pty_run.ROWS
+    return [""] * terminal.ROWS
 
 
 def screen_problems(run, rows):
@@ -128,14 +127,13 @@ class Case:
         self.runs = []
 
     def start(self, stdin=PTY, stdout=PTY):
-        env = {k: v for k, v in os.environ.items()
-               if k not in ("DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "XAUTHORITY")}
-        if self.x is not None:
-            env = self.x.env(env)
-        env["TERM"] = "xterm"
-        run = Run([self.options.binary], env, stdin=stdin, stdout=stdout)
+        run = TerminalProgram([self.options.binary], program_env(self.x), stdin=stdin,
+                              stdout=stdout)
         self.runs.append(run)
         return run
+
+    def terminals(self):
+        return self.runs
 
     def close(self):
         for run in self.runs:
@@ -439,31 +437,5 @@ CASES = {
 }
 
 
-def main():
-    parser = argparse.ArgumentParser(description=__doc__,
-                                     formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("--binary", required=True)
-    parser.add_argument("case", choices=sorted(CASES))
-    options = parser.parse_args()
-    # Stopped from outside (a test timeout): still end every process started here.
-    signal.signal(signal.SIGTERM, lambda *_: sys.exit(128 + signal.SIGTERM))
-    check, display = CASES[options.case]
-    started = time.monotonic()
-    case = None
-    try:
-        case = Case(options, display)
-        check(case)
-    except Exception:
-        traceback.print_exc()
-        for run in case.runs if case is not None else []:
-            print("bytes written to the terminal:", bytes(run.output)[-3000:])
-        return 1
-    finally:
-        if case is not None:
-            case.close()
-    print(f"{options.case}: passed in {time.monotonic() - started:.1f} s")
-    return 0
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(case_runner.main(__doc__, CASES, Case))
