@@ -197,6 +197,8 @@ std::string CheckWholeRun(std::string_view input) {
       if (status == 0 || status == 106 || status == 200 || status == 205 || status == 207) {
         return {};
       }
+      // An interrupt planned at a pause still ends the run as a break after such a value.
+      if (status == 255 && interrupted && output.ends_with("^C\n")) return {};
       return describe("status none of the program's");
     case ExpectedDialogue::kNotANumber:
       if (status != 106 || output != dialogue.output) return describe("the dialogue's error 106");
