@@ -166,7 +166,7 @@ std::int32_t Trunc(Real a) {
   if (a.ExponentField() < 129) return 0;  // |a| < 1, zero included
   if (a.ExponentField() >= 129 + 32) throw RunError(kRangeCheckError);
   const RealParts parts = Unpack(a);  // scale <= -8 here
-  const std::int64_t magnitude = static_cast<std::int64_t>(parts.significand >> -parts.scale);
+  const auto magnitude = static_cast<std::int64_t>(parts.significand >> -parts.scale);
   const std::int64_t value = parts.negative ? -magnitude : magnitude;
   if (value < INT32_MIN || value > INT32_MAX) throw RunError(kRangeCheckError);
   return static_cast<std::int32_t>(value);

@@ -8,7 +8,8 @@
 
 namespace dampplot {
 
-__extension__ typedef unsigned __int128 RealWide;
+// A typedef, since only it takes __extension__, which keeps -Wpedantic quiet about __int128.
+__extension__ typedef unsigned __int128 RealWide;  // NOLINT(modernize-use-using)
 
 inline constexpr int kRealSignificandBits = 40;
 inline constexpr std::uint64_t kRealFractionMask = (std::uint64_t{1} << 39) - 1;

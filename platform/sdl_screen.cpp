@@ -242,7 +242,7 @@ void SdlScreen::StretchToWindow(const DirtyRect& area) {
     auto* dst_row =
         reinterpret_cast<std::uint32_t*>(dst_pixels + (content_y_ + dy) * window_surface_->pitch) +
         content_x_ + dx0;
-    if (sy == last_sy) {
+    if (last_row != nullptr && sy == last_sy) {
       // The next window row of the same framebuffer row.
       std::memcpy(dst_row, last_row, row_bytes);
       continue;
