@@ -21,20 +21,24 @@ def ulp_exponent(e):
     return e - 129 - 39
 
 
-def parts(q):
-    """(negative, e, m) of a Real value q, with 2^39 <= m < 2^40; None for zero."""
-    if q == 0:
-        return None
-    neg = q < 0
-    a = abs(q)
+def exponent_field(a):
+    """The exponent field e of the positive a: 2^(e-129) <= a < 2^(e-128)."""
     e = 129
     while a >= Fraction(2) ** (e - 128):
         e += 1
     while a < Fraction(2) ** (e - 129):
         e -= 1
-    m = a / Fraction(2) ** ulp_exponent(e)
+    return e
+
+
+def parts(q):
+    """(negative, e, m) of a Real value q, with 2^39 <= m < 2^40; None for zero."""
+    if q == 0:
+        return None
+    e = exponent_field(abs(q))
+    m = abs(q) / Fraction(2) ** ulp_exponent(e)
     assert m.denominator == 1
-    return neg, e, int(m)
+    return q < 0, e, int(m)
 
 
 def round_real(q):
@@ -43,11 +47,7 @@ def round_real(q):
         return Fraction(0)
     neg = q < 0
     a = abs(q)
-    e = 129
-    while a >= Fraction(2) ** (e - 128):
-        e += 1
-    while a < Fraction(2) ** (e - 129):
-        e -= 1
+    e = exponent_field(a)
     scaled = a / Fraction(2) ** ulp_exponent(e)
     m = int(scaled)
     if scaled - m >= Fraction(1, 2):
