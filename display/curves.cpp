@@ -29,12 +29,9 @@ void DrawCurve(const PlotSession& session, Platform& platform, const Curve& curv
 }  // namespace
 
 void DrawCurves(PlotSession& session, Platform& platform) {
-  constexpr std::int16_t kLightGreen = 10;
-  constexpr std::int16_t kRed = 4;
-  constexpr std::int16_t kYellow = 14;
-  DrawCurve(session, platform, {session.F1Table, kLightGreen});
-  DrawCurve(session, platform, {session.F2Table, kRed});
-  DrawCurve(session, platform, {session.F3Table, kYellow});
+  DrawCurve(session, platform, {session.F1Table, colors::kLightGreen});
+  DrawCurve(session, platform, {session.F2Table, colors::kRed});
+  DrawCurve(session, platform, {session.F3Table, colors::kYellow});
 }
 
 }  // namespace dampplot

@@ -6,13 +6,13 @@
 namespace dampplot {
 namespace {
 
-constexpr std::int16_t kBlack = 0;
-constexpr std::int16_t kBlue = 1;
-constexpr std::int16_t kRed = 4;
-constexpr std::int16_t kLightGrey = 7;
-constexpr std::int16_t kLightGreen = 10;
-constexpr std::int16_t kYellow = 14;
-constexpr std::int16_t kWhite = 15;
+using colors::kBlack;
+using colors::kBlue;
+using colors::kLightGreen;
+using colors::kLightGrey;
+using colors::kRed;
+using colors::kWhite;
+using colors::kYellow;
 
 constexpr std::int16_t kLegendY = 470;
 

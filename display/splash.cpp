@@ -10,9 +10,9 @@ constexpr std::int16_t kHorizontal = 0;
 constexpr std::int16_t kCaptionSize = 4;
 constexpr std::int16_t kPromptSize = 1;
 
-constexpr std::int16_t kWhite = 15;
-constexpr std::int16_t kBlack = 0;
-constexpr std::int16_t kRed = 4;
+using colors::kBlack;
+using colors::kRed;
+using colors::kWhite;
 
 }  // namespace
 
