@@ -15,11 +15,7 @@
 namespace dampplot {
 namespace {
 
-constexpr int kBlack = 0;
-constexpr int kRed = 4;
-constexpr int kGreen = 10;
-constexpr int kYellow = 14;
-constexpr int kWhite = 15;
+using namespace expected_colors;  // NOLINT(google-build-using-namespace)
 
 struct Vertex {
   int x, y;

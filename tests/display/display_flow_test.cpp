@@ -13,8 +13,7 @@
 namespace dampplot {
 namespace {
 
-constexpr int kBlue = 1;
-constexpr int kWhite = 15;
+using namespace expected_colors;  // NOLINT(google-build-using-namespace)
 
 // The typical run's six answers, typed: Enter is CR.
 const std::string kTypedAnswers = "0\r10\r2\r0.5\r0\r3\r";

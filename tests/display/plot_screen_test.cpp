@@ -14,13 +14,7 @@
 namespace dampplot {
 namespace {
 
-constexpr int kBlack = 0;
-constexpr int kBlue = 1;
-constexpr int kRed = 4;
-constexpr int kGrey = 7;
-constexpr int kGreen = 10;
-constexpr int kYellow = 14;
-constexpr int kWhite = 15;
+using namespace expected_colors;  // NOLINT(google-build-using-namespace)
 
 const Box kLegendF1 = TextBox(10, 470, "f1(x)=A*exp(-a*x+b)*sin(c*x)");
 const Box kLegendF2 = TextBox(250, 470, "f2(x)=df1(x)/dx");

@@ -11,6 +11,18 @@
 
 namespace dampplot {
 
+// The palette numbers the screens must use, written out here so the tests do not take them from
+// the code under test.
+namespace expected_colors {
+constexpr int kBlack = 0;
+constexpr int kBlue = 1;
+constexpr int kRed = 4;
+constexpr int kGrey = 7;
+constexpr int kGreen = 10;
+constexpr int kYellow = 14;
+constexpr int kWhite = 15;
+}  // namespace expected_colors
+
 struct Box {
   int x0, y0, x1, y1;  // inclusive
   bool Contains(int x, int y) const { return x >= x0 && x <= x1 && y >= y0 && y <= y1; }

@@ -11,9 +11,7 @@
 namespace dampplot {
 namespace {
 
-constexpr int kWhite = 15;
-constexpr int kBlack = 0;
-constexpr int kRed = 4;
+using namespace expected_colors;  // NOLINT(google-build-using-namespace)
 
 const Box kCaption = TextBox(104, 220, SplashCaption, 4);
 const Box kPrompt = TextBox(270, 400, "press any key");
