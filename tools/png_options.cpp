@@ -159,14 +159,17 @@ std::string PngHelp() {
          "the interval from --start to --end, as dampplot does, and writes the finished plot\n"
          "screen as a 640x480 indexed PNG, without a window and without pauses.\n"
          "  --start, --end, -A, -a, -b, -c X  the six values, in dampplot's number syntax\n"
-         "  -o FILE      the PNG file to write; - writes it to standard output\n"
+         "  -o FILE      the PNG file to write, replaced whole (a link is followed); a device\n"
+         "               or a FIFO is written in place; - writes to standard output\n"
          "  --splash     the splash screen instead of the plot\n"
          "  --scale N    every pixel becomes N x N pixels (1 to 16)\n"
          "  --table      no picture: the 200 samples x, f1, f2, f3, then YMin and YMax, as\n"
          "               tab-separated text on standard output\n"
          "Exit status: 0 done; 1 the output could not be written (no file is left behind);\n"
          "2 a missing, unknown or conflicting option; 106 a value that is not a number;\n"
-         "200, 205, 207 a run-time error of the computation or the plot, as in dampplot.\n";
+         "200, 205, 207 a run-time error of the computation or the plot, as in dampplot.\n"
+         "A pipe or FIFO whose reader has gone ends the tool by SIGPIPE, as it does other tools\n"
+         "(a shell shows 141); where SIGPIPE is ignored, that is a failed write, status 1.\n";
 }
 
 }  // namespace dampplot

@@ -169,7 +169,7 @@ TEST(DampplotPng, AnUnwritableOutputFailsWithStatus1AndLeavesNoFile) {
     std::string expected_error;
   } cases[] = {
       {(dir.Path() / "missing" / "plot.png").string(), "No such file or directory"},
-      // The temporary file is written, and the rename onto a directory fails.
+      // A folder is never written, nor replaced.
       {(dir.Path() / "taken").string(), "Is a directory"},
   };
   for (const auto& c : cases) {
