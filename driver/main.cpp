@@ -18,7 +18,7 @@ int main() {
     // Destroyed in reverse order: the window closes first, then the terminal is put back.
     dampplot::TerminalIo terminal;
     dampplot::Console console(terminal);
-    dampplot::SdlScreen screen;
+    dampplot::SdlScreen screen(terminal);
     dampplot::GraphicsDevice graph(screen, console);
     dampplot::Platform platform{console, graph};
     return dampplot::RunProgram(platform);

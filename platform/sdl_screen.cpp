@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <cstring>
 #include <string_view>
-#include <thread>
 #include <utility>
 
 #include "platform/sdl_keys.h"
@@ -17,12 +16,6 @@
 namespace dampplot {
 namespace {
 
-constexpr auto kPresentInterval = std::chrono::nanoseconds(1'000'000'000 / kPresentsPerSecond);
-constexpr auto kTimePerPixelOp = std::chrono::nanoseconds(1'000'000'000 / kPixelOpsPerSecond);
-// Drawing this far behind its schedule means the program paused: pacing starts afresh.
-constexpr auto kIdleGap = std::chrono::milliseconds(2);
-// Shorter debts are left for the next drawing call or the next wait.
-constexpr auto kShortestSleep = std::chrono::milliseconds(1);
 // Room left on the display for the window's frame when choosing the scale.
 constexpr int kFrameAllowance = 48;
 
@@ -153,10 +146,7 @@ bool SdlScreen::Open(const std::string& title, KeySink& keys) {
     Close();
     return false;
   }
-  stats_ = {};
-  pending_ = DirtyRect::NoChange();
-  paced_until_ = Clock::now();
-  next_present_ = paced_until_;
+  pacer_.Start(keys);
   last_key_was_repeat_ = false;
   PresentAll();
   return true;
@@ -258,11 +248,8 @@ void SdlScreen::StretchToWindow(const DirtyRect& area) {
   if (SDL_MUSTLOCK(window_surface_)) SDL_UnlockSurface(window_surface_);
 }
 
-void SdlScreen::Present() {
-  if (pending_.Empty() || window_surface_ == nullptr) return;
-  const Clock::time_point start = Clock::now();
-  const DirtyRect area = pending_;
-  pending_ = DirtyRect::NoChange();
+void SdlScreen::Present(const DirtyRect& area) {
+  if (window_surface_ == nullptr) return;
   StretchToWindow(area);
   // The window area the framebuffer rows cover, widened by a pixel for rounding.
   SDL_Rect shown{content_x_ + area.x0 * content_w_ / kScreenWidth,
@@ -270,18 +257,13 @@ void SdlScreen::Present() {
   shown.w = content_x_ + ((area.x1 + 1) * content_w_ + kScreenWidth - 1) / kScreenWidth - shown.x;
   shown.h = content_y_ + ((area.y1 + 1) * content_h_ + kScreenHeight - 1) / kScreenHeight - shown.y;
   SDL_UpdateWindowSurfaceRects(window_, &shown, 1);
-  const Clock::time_point end = Clock::now();
-  ++stats_.presents;
-  stats_.present_time += end - start;
-  stats_.longest_present = std::max(stats_.longest_present, end - start);
-  next_present_ = start + kPresentInterval;
 }
 
 void SdlScreen::PresentAll() {
   if (window_surface_ == nullptr) return;
   SDL_FillRect(window_surface_, nullptr, window_colors_[0]);
   StretchToWindow(DirtyRect::Whole());
-  pending_ = DirtyRect::NoChange();
+  pacer_.ShownWhole();
   SDL_UpdateWindowSurface(window_);
 }
 
@@ -294,28 +276,13 @@ void SdlScreen::Drawn(const Framebuffer& frame, const DirtyRect& changed, long p
       std::memcpy(pixels + y * frame_surface_->pitch + changed.x0,
                   frame.pixels.data() + y * kScreenWidth + changed.x0, width);
     }
-    pending_.Add(changed);
   }
-  stats_.pixel_ops += pixel_ops;
-  Pace(pixel_ops);
+  pacer_.Drawn(changed, pixel_ops);
 }
 
-// The drawing handed over is done at the fill rate: the program waits until the adapter would
-// have finished, and the window shows the progress up to 60 times a second.
-void SdlScreen::Pace(long pixel_ops) {
-  Clock::time_point now = Clock::now();
-  if (paced_until_ + kIdleGap < now) paced_until_ = now;
-  paced_until_ += pixel_ops * kTimePerPixelOp;
-  for (;;) {
-    if (!pending_.Empty() && now >= next_present_) Present();
-    if (paced_until_ - now < kShortestSleep) return;
-    Clock::time_point wake = paced_until_;
-    if (!pending_.Empty()) wake = std::min(wake, next_present_);
-    std::this_thread::sleep_until(wake);
-    // A long drawing (the splash sweep takes a second) still lets the user close the window.
-    if (CloseRequested()) keys_->BreakNow();
-    now = Clock::now();
-  }
+// A long drawing (the splash sweep takes a second) still lets the user close the window.
+void SdlScreen::AfterSleep() {
+  if (CloseRequested()) keys_->BreakNow();
 }
 
 bool SdlScreen::CloseRequested() {
@@ -330,12 +297,12 @@ bool SdlScreen::CloseRequested() {
 }
 
 void SdlScreen::Flush() {
-  Present();
+  pacer_.Flush();
 }
 
 void SdlScreen::PumpEvents(KeySink& sink) {
   if (window_ == nullptr) return;
-  Present();
+  pacer_.Flush();
   SDL_Event event;
   while (SDL_PollEvent(&event) != 0) {
     switch (event.type) {

@@ -1,13 +1,14 @@
 // The real window: an SDL2 window that shows the framebuffer scaled by a whole factor, paces
-// drawing like a period adapter, and hands its keys to the console.
+// drawing like a period adapter (DrawPacer), and hands its keys to the console.
 #pragma once
 
 #include <array>
-#include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "platform/console_io.h"
+#include "platform/draw_pacer.h"
 #include "platform/key_sink.h"
 #include "platform/screen.h"
 
@@ -16,16 +17,10 @@ struct SDL_Surface;
 
 namespace dampplot {
 
-// Drawing takes this many pixel operations per second in the window.
-inline constexpr long kPixelOpsPerSecond = 10'000'000;
-// The window shows the drawing at most this many times a second.
-inline constexpr int kPresentsPerSecond = 60;
-
-class SdlScreen final : public Screen, public WindowEvents {
+class SdlScreen final : public Screen, public WindowEvents, private DrawPacer::Target {
  public:
-  using Clock = std::chrono::steady_clock;
-
-  SdlScreen() = default;
+  // Drawing is paced on `clock`, the console's.
+  explicit SdlScreen(ConsoleIo& clock) : pacer_(clock, *this) {}
   ~SdlScreen() override;
   SdlScreen(const SdlScreen&) = delete;
   SdlScreen& operator=(const SdlScreen&) = delete;
@@ -42,13 +37,8 @@ class SdlScreen final : public Screen, public WindowEvents {
   void Flush() override;
 
   // Running totals since Open, for measurements.
-  struct Stats {
-    long presents = 0;
-    Clock::duration present_time{};
-    Clock::duration longest_present{};
-    long pixel_ops = 0;
-  };
-  const Stats& GetStats() const { return stats_; }
+  using Stats = DrawPacer::Stats;
+  const Stats& GetStats() const { return pacer_.GetStats(); }
   // The video driver in use ("x11", ...), empty while closed.
   std::string DriverName() const;
   // The whole factor the window was opened with.
@@ -58,11 +48,12 @@ class SdlScreen final : public Screen, public WindowEvents {
   bool StartVideo();
   bool CreateWindow(const std::string& title);
   void OnResize();
-  void Present();
+  // DrawPacer::Target
+  void Present(const DirtyRect& area) override;
+  void AfterSleep() override;
   void PresentAll();
   // Copies the framebuffer's rows `area` into the window surface, scaled to the content area.
   void StretchToWindow(const DirtyRect& area);
-  void Pace(long pixel_ops);
   // True when the user has asked to close the window; leaves every other event queued.
   bool CloseRequested();
 
@@ -80,14 +71,9 @@ class SdlScreen final : public Screen, public WindowEvents {
   // For each window column of the content, the framebuffer column it shows.
   std::vector<int> source_column_;
   int event_fd_ = -1;
-  // Changed since the last present, in framebuffer pixels.
-  DirtyRect pending_ = DirtyRect::NoChange();
-  // When the drawing handed over so far is done at the fill rate.
-  Clock::time_point paced_until_{};
-  Clock::time_point next_present_{};
+  DrawPacer pacer_;
   // A repeat of a held key brings its text along; both are dropped.
   bool last_key_was_repeat_ = false;
-  Stats stats_;
 };
 
 }  // namespace dampplot

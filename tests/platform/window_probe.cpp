@@ -142,7 +142,7 @@ int Run(int argc, char** argv) {
   const std::string mode = argc > 1 ? argv[1] : "";
   WindowOnlyIo io;
   Console console(io);
-  SdlScreen screen;
+  SdlScreen screen(io);
   GraphicsDevice graph(screen, console);
   const std::string title = "dampplot probe " + std::to_string(getpid());
   graph.SetWindowTitle(title);
