@@ -10,7 +10,7 @@ namespace dampplot {
 Real ReadReal(Console& console) {
   if (console.IoError() != 0) return Real();
   int next = console.PeekInputChar();
-  while (next != kEndOfInputChar && IsNumberDelimiter(next)) {
+  while (IsSkippedBeforeNumber(next)) {
     console.NextInputChar();
     next = console.PeekInputChar();
   }

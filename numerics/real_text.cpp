@@ -7,7 +7,6 @@
 
 #include "numerics/real_decimal_scale.h"
 #include "numerics/real_token.h"
-#include "platform/console.h"
 #include "platform/run_stop.h"
 
 namespace dampplot {
@@ -116,7 +115,7 @@ std::optional<Real> ParseRealToken(std::string_view token) {
 RealTextResult ReadRealText(std::string_view text) {
   std::size_t pos = 0;
   auto code = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-  while (pos < text.size() && code(pos) != kEndOfInputChar && IsNumberDelimiter(code(pos))) ++pos;
+  while (pos < text.size() && IsSkippedBeforeNumber(code(pos))) ++pos;
   const std::size_t start = pos;
   while (pos < text.size() && pos - start < kMaxNumberChars && !IsNumberDelimiter(code(pos))) ++pos;
   const auto value = ParseRealToken(text.substr(start, pos - start));

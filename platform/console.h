@@ -9,14 +9,13 @@
 #include <string_view>
 
 #include "platform/console_io.h"
+#include "platform/end_of_input.h"
 #include "platform/key_decoder.h"
 #include "platform/key_sink.h"
 #include "platform/line_editor.h"
 
 namespace dampplot {
 
-// The end-of-input character: ends a ReadReal and stays unread.
-inline constexpr int kEndOfInputChar = 26;
 // ReadConsoleLine holds at most kMaxLineChars characters (platform/line_editor.h).
 
 class Console final : public KeySink {
