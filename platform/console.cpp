@@ -104,6 +104,11 @@ std::optional<std::string> Console::ReadEditedLine() {
       return editor_.Line();
     } else {
       FillQueue(Clock::time_point::max());
+      if (io_.TakeContinued()) {
+        std::string shown;
+        editor_.Redraw(shown);
+        io_.Write(shown);
+      }
     }
     ActOnBreak();
   }

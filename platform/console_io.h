@@ -38,6 +38,9 @@ class ConsoleIo {
 
   // True once the terminal's interrupt key was pressed; clears it.
   virtual bool TakeInterrupt() = 0;
+  // True once the process was continued after a stop; clears it. The terminal may show other
+  // programs' text meanwhile, so the line being edited is shown again.
+  virtual bool TakeContinued() { return false; }
   // Drops the keys typed ahead that have not been read yet (the break stop does).
   virtual void DiscardTypedAhead() {}
 };

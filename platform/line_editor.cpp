@@ -58,6 +58,11 @@ std::string LineEditor::Line() const {
   return line;
 }
 
+void LineEditor::Redraw(std::string& echo) const {
+  echo += '\r';
+  echo += Line();
+}
+
 void LineEditor::Append(const std::string& character, std::string& echo) {
   if (length_ == kMaxLineChars) return;
   if (length_ < held_.size()) {

@@ -26,6 +26,8 @@ class LineEditor {
   void End(std::string& echo);
   // The line as it stands, as bytes.
   std::string Line() const;
+  // Shows the line again from the start of the cursor's row (other text may stand there).
+  void Redraw(std::string& echo) const;
 
  private:
   void Append(const std::string& character, std::string& echo);

@@ -24,11 +24,16 @@ namespace {
 // A window without a descriptor to wait on is looked at this often.
 constexpr int kWindowLookMs = 5;
 
-// What the signal handlers need: the terminal as it was found, the break flag, and a pipe that
-// wakes a waiting poll() when the interrupt key is pressed.
+// What the signal handlers need: the terminal as it was found and as the program set it, the
+// break flag, and a pipe that wakes a waiting poll() when the interrupt key is pressed or the
+// process is continued.
 termios g_original_terminal;
+termios g_raw_terminal;
+// The terminal is in raw mode now; the program wants it raw (also while stopped).
 volatile std::sig_atomic_t g_terminal_is_raw = 0;
+volatile std::sig_atomic_t g_raw_wanted = 0;
 volatile std::sig_atomic_t g_interrupted = 0;
+volatile std::sig_atomic_t g_continued = 0;
 int g_wake_read = -1;
 int g_wake_write = -1;
 // Standard error as the program found it: the window's start-up sets the descriptor aside for a
@@ -37,8 +42,20 @@ int g_message_fd = -1;
 pid_t g_program_pid = 0;
 std::atomic<bool> g_instance_exists{false};
 
-constexpr int kFatalSignals[] = {SIGTERM, SIGHUP, SIGQUIT, SIGABRT,
-                                 SIGSEGV, SIGBUS, SIGFPE,  SIGILL};
+struct NamedSignal {
+  int number;
+  const char* name;
+};
+
+// Every signal whose default action ends the process, besides SIGINT (the break) and SIGPIPE
+// (a closed output); the real-time signals are added to them by number.
+constexpr NamedSignal kFatalSignals[] = {
+    {SIGTERM, "SIGTERM"}, {SIGHUP, "SIGHUP"},   {SIGQUIT, "SIGQUIT"}, {SIGABRT, "SIGABRT"},
+    {SIGSEGV, "SIGSEGV"}, {SIGBUS, "SIGBUS"},   {SIGFPE, "SIGFPE"},   {SIGILL, "SIGILL"},
+    {SIGUSR1, "SIGUSR1"}, {SIGUSR2, "SIGUSR2"}, {SIGALRM, "SIGALRM"}, {SIGVTALRM, "SIGVTALRM"},
+    {SIGPROF, "SIGPROF"}, {SIGXCPU, "SIGXCPU"}, {SIGXFSZ, "SIGXFSZ"}, {SIGIO, "SIGIO"},
+    {SIGPWR, "SIGPWR"},   {SIGSYS, "SIGSYS"},   {SIGTRAP, "SIGTRAP"}, {SIGSTKFLT, "SIGSTKFLT"},
+};
 struct sigaction g_previous_action[NSIG];
 bool g_handler_installed[NSIG];
 
@@ -49,16 +66,63 @@ void RestoreTerminalNow() {
   g_terminal_is_raw = 0;
 }
 
-void RestoreTerminalAtExit() {
+// The program is done with raw mode: the terminal back as found, for good. Async-signal-safe.
+void LeaveRawModeForGood() {
+  g_raw_wanted = 0;
   RestoreTerminalNow();
+}
+
+void RestoreTerminalAtExit() {
+  LeaveRawModeForGood();
+}
+
+void Wake() {
+  if (g_wake_write >= 0) {
+    const char wake = 0;
+    [[maybe_unused]] const ssize_t ignored = write(g_wake_write, &wake, 1);
+  }
 }
 
 extern "C" void OnInterrupt(int) {
   const int saved_errno = errno;
   g_interrupted = 1;
-  if (g_wake_write >= 0) {
-    const char wake = 0;
-    [[maybe_unused]] const ssize_t ignored = write(g_wake_write, &wake, 1);
+  Wake();
+  errno = saved_errno;
+}
+
+// Stopped from outside (SIGTSTP): the terminal is handed back as found, as the shell expects of
+// a stopped job, then the process stops. SIGCONT takes raw mode up again.
+extern "C" void OnTerminalStop(int signal_number) {
+  const int saved_errno = errno;
+  RestoreTerminalNow();
+  struct sigaction stop {};
+  struct sigaction ours {};
+  stop.sa_handler = SIG_DFL;
+  sigemptyset(&stop.sa_mask);
+  sigaction(signal_number, &stop, &ours);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, signal_number);
+  sigprocmask(SIG_UNBLOCK, &only, nullptr);
+  raise(signal_number);  // stops here until continued (not at all when no shell can continue it)
+  sigaction(signal_number, &ours, nullptr);
+  if (g_raw_wanted != 0 && g_terminal_is_raw == 0) {
+    g_terminal_is_raw = 1;
+    tcsetattr(STDIN_FILENO, TCSANOW, &g_raw_terminal);
+  }
+  errno = saved_errno;
+}
+
+// Continued (after SIGTSTP, SIGSTOP, or a stop for reading in the background): the shell has
+// put the terminal in its own mode meanwhile, so raw mode is set again, and the line being
+// edited is to be drawn again.
+extern "C" void OnContinue(int) {
+  const int saved_errno = errno;
+  if (g_raw_wanted != 0) {
+    g_terminal_is_raw = 1;
+    tcsetattr(STDIN_FILENO, TCSANOW, &g_raw_terminal);
+    g_continued = 1;
+    Wake();
   }
   errno = saved_errno;
 }
@@ -68,47 +132,53 @@ bool IsFault(int signal_number) {
          signal_number == SIGILL;
 }
 
-// The one line a signal that ends the run leaves on standard error. Async-signal-safe.
+// Appends `text` to `line` within `size`. Async-signal-safe.
+void AppendText(char* line, std::size_t size, std::size_t& length, const char* text) {
+  for (const char* c = text; *c != '\0' && length < size; ++c) line[length++] = *c;
+}
+
+void AppendNumber(char* line, std::size_t size, std::size_t& length, int number) {
+  char digits[12];
+  std::size_t count = 0;
+  do {
+    digits[count++] = static_cast<char>('0' + number % 10);
+    number /= 10;
+  } while (number > 0 && count < sizeof digits);
+  while (count > 0 && length < size) line[length++] = digits[--count];
+}
+
+// The one line a signal that ends the run leaves on standard error: its name, and a real-time
+// signal's number from SIGRTMIN. Async-signal-safe.
 void SayStoppedBy(int signal_number) {
-  const char* name = "a signal";
-  switch (signal_number) {
-    case SIGTERM:
-      name = "SIGTERM";
-      break;
-    case SIGHUP:
-      name = "SIGHUP";
-      break;
-    case SIGQUIT:
-      name = "SIGQUIT";
-      break;
-    case SIGABRT:
-      name = "SIGABRT";
-      break;
-    case SIGSEGV:
-      name = "SIGSEGV";
-      break;
-    case SIGBUS:
-      name = "SIGBUS";
-      break;
-    case SIGFPE:
-      name = "SIGFPE";
-      break;
-    case SIGILL:
-      name = "SIGILL";
-      break;
-    default:
-      break;
+  char line[64];
+  const std::size_t size = sizeof line - 1;  // room for the line end
+  std::size_t length = 0;
+  AppendText(line, size, length, "\ndampplot: stopped by ");
+  const char* name = nullptr;
+  for (const NamedSignal& known : kFatalSignals) {
+    if (known.number == signal_number) name = known.name;
   }
-  char line[64] = "\ndampplot: stopped by ";
-  std::size_t length = std::strlen(line);
-  for (const char* c = name; *c != '\0' && length + 2 < sizeof line; ++c) line[length++] = *c;
+  if (name != nullptr) {
+    AppendText(line, size, length, name);
+  } else if (signal_number == SIGRTMAX) {
+    AppendText(line, size, length, "SIGRTMAX");
+  } else if (signal_number >= SIGRTMIN) {
+    AppendText(line, size, length, "SIGRTMIN");
+    if (signal_number > SIGRTMIN) {
+      AppendText(line, size, length, "+");
+      AppendNumber(line, size, length, signal_number - SIGRTMIN);
+    }
+  } else {
+    AppendText(line, size, length, "signal ");
+    AppendNumber(line, size, length, signal_number);
+  }
   line[length++] = '\n';
   [[maybe_unused]] const ssize_t ignored =
       write(g_message_fd >= 0 ? g_message_fd : STDERR_FILENO, line, length);
 }
 
 extern "C" void OnFatalSignal(int signal_number, siginfo_t* info, void*) {
-  RestoreTerminalNow();
+  LeaveRawModeForGood();
   // A hangup often comes twice (from the sender, then from the terminal as the shell goes), and
   // the window's libraries may run threads that take the second one at the same moment, or a
   // child forked for a helper program that has not yet replaced itself: one line, by the program.
@@ -144,11 +214,19 @@ void InstallSignalHandlers() {
   action.sa_flags = SA_RESTART;
   if (!IsIgnored(SIGINT)) Install(SIGINT, action);
 
+  action.sa_handler = OnTerminalStop;
+  if (!IsIgnored(SIGTSTP)) Install(SIGTSTP, action);
+  action.sa_handler = OnContinue;
+  Install(SIGCONT, action);
+
   action.sa_handler = nullptr;
   action.sa_sigaction = OnFatalSignal;
   action.sa_flags = SA_SIGINFO;
-  for (const int signal_number : kFatalSignals) {
-    if (!IsIgnored(signal_number)) Install(signal_number, action);
+  for (const NamedSignal& fatal : kFatalSignals) {
+    if (!IsIgnored(fatal.number)) Install(fatal.number, action);
+  }
+  for (int real_time = SIGRTMIN; real_time <= SIGRTMAX; ++real_time) {
+    if (!IsIgnored(real_time)) Install(real_time, action);
   }
 }
 
@@ -170,7 +248,10 @@ void EnterRawMode(termios raw) {
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
   // Output processing (OPOST) stays: a line end still returns the cursor.
-  g_terminal_is_raw = 1;  // set first: a signal in between restores an unchanged terminal
+  g_raw_terminal = raw;
+  // Set first: a signal in between restores an unchanged terminal.
+  g_terminal_is_raw = 1;
+  g_raw_wanted = 1;
   tcsetattr(STDIN_FILENO, TCSANOW, &raw);
 }
 
@@ -255,11 +336,12 @@ TerminalIo::~TerminalIo() {
   if (wake_write >= 0) close(wake_write);
   if (g_message_fd >= 0) close(std::exchange(g_message_fd, -1));
   g_interrupted = 0;
+  g_continued = 0;
   g_instance_exists = false;
 }
 
 void TerminalIo::Restore() {
-  RestoreTerminalNow();
+  LeaveRawModeForGood();
 }
 
 void TerminalIo::Write(std::string_view bytes) {
@@ -369,6 +451,12 @@ void TerminalIo::WaitUntil(Clock::time_point deadline, WindowEvents* window, Key
       poll(nullptr, 0, std::min(whole_ms, kWindowLookMs));
     }
   }
+}
+
+bool TerminalIo::TakeContinued() {
+  if (g_continued == 0) return false;
+  g_continued = 0;
+  return true;
 }
 
 bool TerminalIo::TakeInterrupt() {

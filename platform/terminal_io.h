@@ -2,9 +2,11 @@
 // raw mode for the line editor and the key reads: keys arrive one by one without echo, Enter as
 // CR, Ctrl+S and Ctrl+Q as keys (no flow control); the interrupt key still raises SIGINT, which
 // sets the break flag. The terminal is put back as it was found on every way out: destruction,
-// exit(), and the fatal signals (SIGTERM, SIGHUP, SIGQUIT, SIGABRT and the faults), whose
-// handler restores it and lets the signal take its course. A closed standard output (SIGPIPE)
-// only silences the console.
+// exit(), and every signal whose default action ends the process (SIGTERM, SIGHUP, SIGXFSZ, the
+// faults, the real-time signals, ...), whose handler restores it and lets the signal take its
+// course. A stop from outside (SIGTSTP) hands the terminal back as found while stopped; once
+// continued, raw mode is set again. A closed standard output (SIGPIPE) only silences the
+// console.
 #pragma once
 
 #include <array>
@@ -32,6 +34,7 @@ class TerminalIo final : public ConsoleIo {
   Clock::time_point Now() override;
   void WaitUntil(Clock::time_point deadline, WindowEvents* window, KeySink& sink) override;
   bool TakeInterrupt() override;
+  bool TakeContinued() override;
   void DiscardTypedAhead() override;
 
  private:

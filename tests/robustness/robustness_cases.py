@@ -40,8 +40,14 @@ BREAK = "^C"  # what the break stop writes, then a line end
 # text of its own for: after putting the terminal back it says so in one line on standard error
 # and lets the signal end the process, so the parent sees the signal (a shell reports status
 # 128 + n).
+def signal_name(number):
+    if signal.SIGRTMIN < number < signal.SIGRTMAX:
+        return f"SIGRTMIN+{number - signal.SIGRTMIN}"
+    return signal.Signals(number).name
+
+
 def fault_line(number):
-    return f"dampplot: stopped by {signal.Signals(number).name}"
+    return f"dampplot: stopped by {signal_name(number)}"
 
 
 def fault_statuses(number):
@@ -202,6 +208,92 @@ def signal_in_dialogue(number):
         else:
             expect_fault_end(run, number, rows, 8, f"signal {number} in the dialogue")
     return check
+
+
+# Every signal whose default action ends the process, besides SIGINT (the break), SIGPIPE (a
+# closed output) and those of the cases above: each one must put the terminal back and say so.
+FATAL_SIGNALS = (
+    signal.SIGQUIT, signal.SIGABRT, signal.SIGUSR1, signal.SIGUSR2, signal.SIGALRM,
+    signal.SIGVTALRM, signal.SIGPROF, signal.SIGXCPU, signal.SIGXFSZ, signal.SIGIO,
+    signal.SIGPWR, signal.SIGSYS, signal.SIGTRAP, signal.SIGSTKFLT,
+    *range(signal.SIGRTMIN, signal.SIGRTMAX + 1),
+)
+
+
+def fatal_signals_in_dialogue(case):
+    """Each signal of the table while the dialogue waits for the second value."""
+    failures = []
+    for number in FATAL_SIGNALS:
+        try:
+            signal_in_dialogue(number)(case)
+        except AssertionError as failure:
+            failures.append(f"{signal_name(number)}: {failure}")
+    if failures:
+        raise AssertionError(f"{len(failures)} of {len(FATAL_SIGNALS)} signals:\n"
+                             + "\n".join(failures))
+
+
+# A stop from outside and the shell's fg, in an interactive shell without line editing: the
+# shell puts the terminal in its own mode while the job is stopped, and the continued dialogue
+# must take raw mode up again, show the line being edited, and finish it with Enter.
+STOPS = (signal.SIGTSTP, signal.SIGSTOP)
+SHELL_PROMPT = "$ "
+
+
+def stop_and_continue_once(case, number):
+    env = dict(program_env(None), PS1=SHELL_PROMPT, HOME="/nonexistent")
+    shell = TerminalProgram(["bash", "--norc", "--noprofile", "--noediting", "-i"], env)
+    case.runs.append(shell)
+    at_prompt = lambda s: s.lines()[s.cursor()[0]] == SHELL_PROMPT.strip()  # noqa: E731
+    shell.wait_screen(at_prompt, EXIT_TIMEOUT, "the shell's prompt")
+    shell.type(f"{case.options.binary}\r")
+    shell.wait_screen(lambda s: s.lines()[dialogue.PROMPT_ROWS[0] - 1] == dialogue.PROMPTS[0],
+                      EXIT_TIMEOUT, "the first prompt")
+    program = None
+    deadline = time.monotonic() + EXIT_TIMEOUT
+    while program is None:
+        children = open(f"/proc/{shell.pid}/task/{shell.pid}/children").read().split()
+        program = int(children[0]) if children else None
+        if program is None and time.monotonic() > deadline:
+            raise AssertionError("dampplot never started under the shell")
+    wait_raw_mode(shell)
+    shell.type("1")
+    shell.wait_line(dialogue.PROMPT_ROWS[0] + 1, "1")
+    os.kill(program, number)
+    shell.wait_screen(lambda s: "Stopped" in s.text(), EXIT_TIMEOUT, "the shell's word on the stop")
+    if shell.settings() != shell.settings_before:
+        raise AssertionError(f"stopped: the terminal is not as found:\n  before "
+                             f"{shell.settings_before}\n  now    {shell.settings()}")
+    shell.type("fg\r")
+    wait_raw_mode(shell)
+    # The shell's fg writes the command line it continues; the line being edited comes below.
+    shell.wait_screen(lambda s: s.lines()[s.cursor()[0]] == "1", EXIT_TIMEOUT, "the line again")
+    row = shell.cursor()[0]
+    shell.type("0\r")
+    shell.wait_screen(lambda s: dialogue.PROMPTS[1] in s.lines(), EXIT_TIMEOUT,
+                      "the next prompt after Enter")
+    if shell.lines()[row] != "10":
+        raise AssertionError(f"the continued line shows {shell.lines()[row]!r}, not '10'")
+    shell.type(dialogue.CTRL_C)
+    shell.wait_screen(at_prompt, EXIT_TIMEOUT, "the shell's prompt after the run")
+    shell.type("echo status=$?\r")
+    shell.wait_screen(lambda s: "status=255" in s.lines(), EXIT_TIMEOUT, "the status 255")
+    if shell.settings() != shell.settings_before:
+        raise AssertionError(f"after the run: the terminal is not as found:\n  before "
+                             f"{shell.settings_before}\n  after  {shell.settings()}")
+    shell.type("exit\r")
+    shell.wait_exit(EXIT_TIMEOUT)
+
+
+def stop_and_continue(case):
+    failures = []
+    for number in STOPS:
+        try:
+            stop_and_continue_once(case, number)
+        except AssertionError as failure:
+            failures.append(f"{signal_name(number)}: {failure}")
+    if failures:
+        raise AssertionError("\n".join(failures))
 
 
 def wait_window_opening(run, timeout=2.0):
@@ -597,6 +689,8 @@ CASES = {
     "sigint_in_dialogue": (signal_in_dialogue(signal.SIGINT), False),
     "sigterm_in_dialogue": (signal_in_dialogue(signal.SIGTERM), False),
     "sighup_in_dialogue": (signal_in_dialogue(signal.SIGHUP), False),
+    "fatal_signals_in_dialogue": (fatal_signals_in_dialogue, False),
+    "stop_and_continue": (stop_and_continue, False),
     "sigint_after_last_answer": (signal_after_last_answer(signal.SIGINT), True),
     "sigterm_after_last_answer": (signal_after_last_answer(signal.SIGTERM), True),
     "sighup_after_last_answer": (signal_after_last_answer(signal.SIGHUP), True),
