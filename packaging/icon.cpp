@@ -1,0 +1,55 @@
+#include "packaging/icon.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+
+#include "display/plot_geometry.h"
+
+namespace dampplot {
+namespace {
+
+// The screen's colours by the order the plot draws them, the last drawn first: f3, f2 and f1,
+// the axes, the frame. Any other colour comes before black and after these.
+constexpr std::array<std::int16_t, 6> kDrawnLast = {colors::kYellow,     colors::kRed,
+                                                    colors::kLightGreen, colors::kWhite,
+                                                    colors::kBlue,       colors::kLightGrey};
+
+int Rank(std::uint8_t colour) {
+  if (colour == colors::kBlack) return static_cast<int>(kDrawnLast.size()) + 1;
+  const auto* found = std::find(kDrawnLast.begin(), kDrawnLast.end(), colour);
+  return static_cast<int>(found - kDrawnLast.begin());
+}
+
+}  // namespace
+
+IndexedImage PlotIcon(const Framebuffer& frame) {
+  constexpr int kWidth = FrameRight - FrameLeft + 1;   // 463
+  constexpr int kHeight = FrameBottom - FrameTop + 1;  // 403
+  // The smallest whole block that fits the frame's longer side into the icon.
+  constexpr int kBlock = (std::max(kWidth, kHeight) + kIconSize - 1) / kIconSize;
+  constexpr int kColumns = (kWidth + kBlock - 1) / kBlock;
+  constexpr int kRows = (kHeight + kBlock - 1) / kBlock;
+  constexpr int kLeft = (kIconSize - kColumns) / 2;
+  constexpr int kTop = (kIconSize - kRows) / 2;
+
+  IndexedImage icon;
+  icon.width = kIconSize;
+  icon.height = kIconSize;
+  icon.pixels.assign(static_cast<std::size_t>(kIconSize * kIconSize), colors::kBlack);
+  for (int row = 0; row < kRows; ++row) {
+    for (int column = 0; column < kColumns; ++column) {
+      std::uint8_t shown = colors::kBlack;
+      for (int y = row * kBlock; y < std::min((row + 1) * kBlock, kHeight); ++y) {
+        for (int x = column * kBlock; x < std::min((column + 1) * kBlock, kWidth); ++x) {
+          const std::uint8_t colour = frame.At(FrameLeft + x, FrameTop + y);
+          if (Rank(colour) < Rank(shown)) shown = colour;
+        }
+      }
+      icon.pixels[static_cast<std::size_t>((kTop + row) * kIconSize + kLeft + column)] = shown;
+    }
+  }
+  return icon;
+}
+
+}  // namespace dampplot

@@ -1,0 +1,17 @@
+// The program's icon: the plot of a run, its frame with the axes and the curves, shrunk to a
+// square picture of the palette's colours.
+#pragma once
+
+#include "platform/framebuffer.h"
+#include "platform/png_image.h"
+
+namespace dampplot {
+
+inline constexpr int kIconSize = 128;
+
+// The frame of the plot screen in `frame`, shrunk to kIconSize x kIconSize on black. Each icon
+// pixel shows one block of screen pixels; a line one pixel wide survives because a block takes
+// the colour drawn last on the plot screen (curves over axes over the frame over black).
+IndexedImage PlotIcon(const Framebuffer& frame);
+
+}  // namespace dampplot

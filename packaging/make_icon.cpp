@@ -1,0 +1,48 @@
+// Draws the program's icon at build time: the plot of the typical run (0 to 10, A 2, a 0.5, b 0,
+// c 3) on the window-less device, shrunk to an icon.
+//   dampplot-icon FILE.png
+#include <cstdio>
+#include <string>
+
+#include "display/screens.h"
+#include "driver/plot_session.h"
+#include "driver/program_flow.h"
+#include "numerics/sample_tables.h"
+#include "packaging/icon.h"
+#include "platform/console.h"
+#include "platform/graphics_device.h"
+#include "platform/memory_console_io.h"
+#include "platform/platform.h"
+#include "platform/screen.h"
+
+int main(int argc, char** argv) {
+  using namespace dampplot;
+  if (argc != 2) {
+    std::fputs("usage: dampplot-icon FILE.png\n", stderr);
+    return 2;
+  }
+  PlotSession session;
+  session.IntervalEnd = Real::FromInt(10);
+  session.Amplitude = Real::FromInt(2);
+  session.Decay = Real::FromInt(1) / Real::FromInt(2);
+  session.Frequency = Real::FromInt(3);
+  BuildSampleTables(session);
+  BuildIntegralTable(session);
+  FindValueRange(session);
+
+  MemoryConsoleIo io("");
+  Console console(io);
+  HeadlessScreen screen;
+  GraphicsDevice graph(screen, console);
+  Platform platform{console, graph};
+  EnterGraphics(session, platform);
+  DrawPlotScreen(session, platform);
+  DrawCurves(session, platform);
+
+  std::string error;
+  if (!WriteIndexedPng(PlotIcon(graph.Pixels()), argv[1], &error)) {
+    std::fprintf(stderr, "dampplot-icon: cannot write %s\n", error.c_str());
+    return 1;
+  }
+  return 0;
+}

@@ -1,0 +1,187 @@
+#!/usr/bin/env python3
+"""The installed program: `cmake --install` into a DESTDIR, and the Debian package.
+
+packaging_test.py --build BUILD_DIR --transcript EXPECTED_FILE install
+packaging_test.py --build BUILD_DIR package
+
+install: everything lands under the prefix inside DESTDIR, and the installed binaries run from
+there: the piped typical run without a display ends with "Graph Error" and status 0, --help and
+--version answer, and dampplot-png draws.
+package: the .deb CPack builds holds the same files, takes its dependencies from the binaries,
+and lintian finds neither an error nor a warning in it.
+"""
+
+import argparse
+import gzip
+import os
+import struct
+import subprocess
+import sys
+import tempfile
+
+PREFIX = "/usr"
+INSTALLED = {
+    "bin/dampplot",
+    "bin/dampplot-png",
+    "share/man/man1/dampplot.1.gz",
+    "share/man/man1/dampplot-png.1.gz",
+    "share/applications/dampplot.desktop",
+    "share/icons/hicolor/128x128/apps/dampplot.png",
+    "share/doc/dampplot/copyright",
+    "share/doc/dampplot/changelog.gz",
+}
+TYPICAL_ANSWERS = b"0\n10\n2\n0.5\n0\n3\n"
+TIMEOUT = 60
+
+failures = []
+
+
+def check(condition, message):
+    if not condition:
+        failures.append(message)
+        print("FAIL:", message)
+
+
+def run(argv, stdin=b"", env=None, cwd=None):
+    return subprocess.run(argv, input=stdin, capture_output=True, env=env, cwd=cwd,
+                          timeout=TIMEOUT)
+
+
+def files_under(root):
+    found = set()
+    for directory, _, names in os.walk(root):
+        for name in names:
+            found.add(os.path.relpath(os.path.join(directory, name), root))
+    return found
+
+
+def png_size(path):
+    with open(path, "rb") as picture:
+        header = picture.read(24)
+    check(header[:8] == b"\x89PNG\r\n\x1a\n", f"{path} is a PNG file")
+    return struct.unpack(">II", header[16:24])
+
+
+def installed_environment(bindir):
+    """No display, and the installed binaries first on PATH, as a user who installed them has."""
+    env = {k: v for k, v in os.environ.items()
+           if k not in ("DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "XAUTHORITY")}
+    env["PATH"] = bindir + os.pathsep + env.get("PATH", "/usr/bin:/bin")
+    return env
+
+
+def check_installed_files(root):
+    check(files_under(root) == INSTALLED,
+          f"installed files: {sorted(files_under(root) ^ INSTALLED)} differ")
+    for page in ("dampplot.1.gz", "dampplot-png.1.gz"):
+        with gzip.open(os.path.join(root, "share/man/man1", page)) as text:
+            check(text.read().startswith(b".TH "), f"{page} is a manual page")
+    with open(os.path.join(root, "share/applications/dampplot.desktop")) as entry:
+        lines = entry.read().splitlines()
+    # The dialogue needs a terminal: without one on standard input the run ends with 106.
+    for line in ("[Desktop Entry]", "Type=Application", "Exec=dampplot", "Icon=dampplot",
+                 "Terminal=true"):
+        check(line in lines, f"desktop entry has {line}")
+    check(png_size(os.path.join(root, "share/icons/hicolor/128x128/apps/dampplot.png"))
+          == (128, 128), "the icon is 128x128, as its folder says")
+    with open(os.path.join(root, "share/doc/dampplot/copyright")) as copyright_file:
+        text = copyright_file.read()
+    check("dampplot project" in text and "No licence has been chosen" in text,
+          "the copyright file names the project and says no licence has been chosen")
+
+
+def check_installed_programs(root, transcript):
+    bindir = os.path.join(root, "bin")
+    env = installed_environment(bindir)
+
+    typical = run(["dampplot"], stdin=TYPICAL_ANSWERS, env=env)
+    with open(transcript, "rb") as expected:
+        check(typical.stdout == expected.read(),
+              f"piped typical run: the dialogue then 'Graph Error', got {typical.stdout[-80:]!r}")
+    check(typical.stdout.endswith(b"Graph Error"), "'Graph Error' ends standard output")
+    check(typical.returncode == 0, f"piped typical run: status {typical.returncode}, expected 0")
+
+    for args, first_line in ((["--help"], b"Usage: dampplot "),
+                             (["--version"], b"dampplot "),
+                             (["ignored", "--version", "--help"], b"dampplot ")):
+        answer = run(["dampplot", *args], env=env)
+        check(answer.returncode == 0 and answer.stdout.startswith(first_line)
+              and answer.stderr == b"", f"dampplot {' '.join(args)}: {answer}")
+    # After "--" nothing is an option: the dialogue starts and finds its input ended.
+    after_dashes = run(["dampplot", "--", "--help"], env=env)
+    check(after_dashes.returncode == 106, f"dampplot -- --help: {after_dashes.returncode}")
+
+    tool_help = run(["dampplot-png", "--help"], env=env)
+    check(tool_help.returncode == 0 and b"--start" in tool_help.stdout,
+          f"dampplot-png --help from PATH: {tool_help}")
+    with tempfile.TemporaryDirectory() as work:
+        picture = os.path.join(work, "plot.png")
+        drawn = run(["dampplot-png", "--start", "0", "--end", "10", "-A", "2", "-a", "0.5", "-b", "0",
+                     "-c", "3", "-o", picture], env=env)
+        check(drawn.returncode == 0, f"installed dampplot-png: {drawn}")
+        if drawn.returncode == 0:
+            check(png_size(picture) == (640, 480), "the installed dampplot-png draws 640x480")
+
+
+def test_install(build, transcript):
+    with tempfile.TemporaryDirectory() as destdir:
+        env = dict(os.environ, DESTDIR=destdir)
+        installed = run(["cmake", "--install", build, "--prefix", PREFIX], env=env)
+        check(installed.returncode == 0, f"cmake --install: {installed.stderr.decode()}")
+        root = destdir + PREFIX
+        check(files_under(destdir) == {PREFIX.lstrip("/") + "/" + f for f in INSTALLED},
+              "nothing is installed outside the prefix")
+        check_installed_files(root)
+        check_installed_programs(root, transcript)
+
+
+def control_field(deb, field):
+    return run(["dpkg-deb", "--field", deb, field]).stdout.decode().strip()
+
+
+def test_package(build):
+    with tempfile.TemporaryDirectory() as out:
+        made = run(["cpack", "--config", os.path.join(build, "CPackConfig.cmake"), "-B", out])
+        check(made.returncode == 0, f"cpack: {made.stdout.decode()} {made.stderr.decode()}")
+        debs = [name for name in os.listdir(out) if name.endswith(".deb")]
+        check(len(debs) == 1, f"one package: {debs}")
+        if len(debs) != 1:
+            return
+        deb = os.path.join(out, debs[0])
+        expected_name = "dampplot_{}_{}.deb".format(control_field(deb, "Version"),
+                                                    control_field(deb, "Architecture"))
+        check(debs[0] == expected_name, f"package file {debs[0]}, expected {expected_name}")
+
+        listing = run(["dpkg-deb", "--contents", deb]).stdout.decode().splitlines()
+        files = {line.split()[-1].lstrip("./") for line in listing if not line.startswith("d")}
+        check(files == {PREFIX.lstrip("/") + "/" + f for f in INSTALLED},
+              f"package contents: {sorted(files)}")
+
+        # The libraries the binaries link, found by dpkg-shlibdeps, not a list kept by hand.
+        depends = control_field(deb, "Depends")
+        for library in ("libc6", "libsdl2-2.0-0", "libpng16-16"):
+            check(library in depends, f"Depends names {library}: {depends}")
+        check(control_field(deb, "Recommends") == "libdecor-0-plugin-1-cairo",
+              "Recommends: libdecor-0-plugin-1-cairo")
+
+        lint = run(["lintian", "--fail-on", "error,warning", deb])
+        check(lint.returncode == 0, f"lintian: {lint.stdout.decode()}")
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--build", required=True)
+    parser.add_argument("--transcript")
+    parser.add_argument("case", choices=("install", "package"))
+    args = parser.parse_args()
+    if args.case == "install":
+        test_install(args.build, args.transcript)
+    else:
+        test_package(args.build)
+    if failures:
+        sys.exit(f"{len(failures)} check(s) failed")
+    print("all checks passed")
+
+
+if __name__ == "__main__":
+    main()
