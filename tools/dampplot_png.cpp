@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "display/screens.h"
+#include "driver/phase_runner.h"
 #include "driver/plot_session.h"
 #include "driver/program_flow.h"
 #include "numerics/real_text.h"
@@ -17,7 +18,6 @@
 #include "platform/memory_console_io.h"
 #include "platform/platform.h"
 #include "platform/png_image.h"
-#include "platform/run_stop.h"
 #include "platform/screen.h"
 #include "tools/output_file.h"
 #include "tools/png_options.h"
@@ -57,49 +57,35 @@ class PictureRun {
 
   // The exit status of the phases: 0, or the run-time error reported on standard error.
   int Compute() {
-    return InPhases([this] {
-      InPhase("BuildSampleTables", [this] { BuildSampleTables(session_); });
-      InPhase("BuildIntegralTable", [this] { BuildIntegralTable(session_); });
-      InPhase("FindValueRange", [this] { FindValueRange(session_); });
-    });
+    return Shown(phases_.Run([this] {
+      phases_.Phase("BuildSampleTables", [this] { BuildSampleTables(session_); });
+      phases_.Phase("BuildIntegralTable", [this] { BuildIntegralTable(session_); });
+      phases_.Phase("FindValueRange", [this] { FindValueRange(session_); });
+    }));
   }
 
   int Draw(bool splash) {
-    return InPhases([this, splash] {
-      InPhase("EnterGraphics", [this] { EnterGraphics(session_, platform_); });
+    int status = phases_.Run([this, splash] {
+      phases_.Phase("EnterGraphics", [this] { EnterGraphics(session_, platform_); });
       if (splash) {
-        InPhase("ShowSplash", [this] { ShowSplash(session_, platform_); });
+        phases_.Phase("ShowSplash", [this] { ShowSplash(session_, platform_); });
       } else {
-        InPhase("DrawPlotScreen", [this] { DrawPlotScreen(session_, platform_); });
-        InPhase("DrawCurves", [this] { DrawCurves(session_, platform_); });
+        phases_.Phase("DrawPlotScreen", [this] { DrawPlotScreen(session_, platform_); });
+        phases_.Phase("DrawCurves", [this] { DrawCurves(session_, platform_); });
       }
     });
+    // "Graph Error" ends the program with status 0, but here no picture could be made.
+    if (status == 0 && session_.GraphStatus != 0) status = kOutputFailedStatus;
+    return Shown(status);
   }
 
   const PlotSession& Session() const { return session_; }
   const Framebuffer& Picture() const { return graph_.Pixels(); }
 
  private:
-  template <typename Phase>
-  void InPhase(std::string_view name, Phase phase) {
-    phase_ = name;
-    phase();
-  }
-
-  template <typename Phases>
-  int InPhases(Phases phases) {
-    int status = 0;
-    try {
-      phases();
-    } catch (const RunError& error) {
-      console_.WriteRunError(error.Code(), phase_);
-      status = error.Code();
-    } catch (const Halt& halt) {
-      // Only "Graph Error" halts here: the device could not be made ready.
-      status = halt.Status() != 0 ? halt.Status() : kOutputFailedStatus;
-    }
-    // What the console would have shown (the run-time error message, "Graph Error") is the
-    // tool's diagnostic, so it goes to standard error.
+  // What the console would have shown (the run-time error message, "Graph Error") is the
+  // tool's diagnostic, so it goes to standard error.
+  int Shown(int status) {
     const std::string& shown = io_.Output();
     if (!shown.empty()) {
       std::fwrite(shown.data(), 1, shown.size(), stderr);
@@ -114,7 +100,7 @@ class PictureRun {
   HeadlessScreen screen_;
   GraphicsDevice graph_;
   Platform platform_{console_, graph_};
-  std::string_view phase_;
+  PhaseRunner phases_{console_};
 };
 
 int WriteOutput(const std::string& path, const std::function<bool(std::FILE*)>& write) {

@@ -1,0 +1,48 @@
+// Runs the phases of a run and turns the way they end into an exit status: the status of a stop,
+// or the code of a run-time error reported at the phase it happened in. The program and
+// dampplot-png both end their phases here, so both report alike.
+#pragma once
+
+#include <string_view>
+
+#include "platform/console.h"
+#include "platform/run_stop.h"
+
+namespace dampplot {
+
+// Where a run-time error outside any phase operation is reported.
+inline constexpr std::string_view kOutsidePhasesLocation = "dampplot";
+
+class PhaseRunner {
+ public:
+  explicit PhaseRunner(Console& console) : console_(console) {}
+
+  // Runs `steps` and returns 0 when they return. A run-time error writes "Runtime error NNN at
+  // <phase>." on the console and gives NNN; a stop gives its status.
+  template <typename Steps>
+  int Run(Steps&& steps) {
+    try {
+      steps();
+      return 0;
+    } catch (const RunError& error) {
+      console_.WriteRunError(error.Code(), phase_);
+      return error.Code();
+    } catch (const Halt& halt) {
+      return halt.Status();
+    }
+  }
+
+  // One phase operation, inside Run: a run-time error in it is reported at `name`.
+  template <typename Operation>
+  void Phase(std::string_view name, Operation&& operation) {
+    phase_ = name;
+    operation();
+    phase_ = kOutsidePhasesLocation;
+  }
+
+ private:
+  Console& console_;
+  std::string_view phase_ = kOutsidePhasesLocation;
+};
+
+}  // namespace dampplot
