@@ -12,7 +12,6 @@
 #include <random>
 
 #include "numerics/real.h"
-#include "numerics/real_constants.h"
 #include "numerics/real_core.h"
 #include "numerics/real_kernels.h"
 
@@ -95,7 +94,7 @@ struct KernelTally {
 // sin of the reduced angle by the quadrant reading, in binary128; the angle is exact, and so is
 // the rest of its quadrant (fewer than 80 bits), given to the kernel too.
 Quad QuadrantSine(Real angle, KernelTally& kernel) {
-  const Quad half_pi = ToQuad(RealHalfPi());
+  const Quad half_pi = ToQuad(kRealHalfPi);
   const Quad magnitude = fabsq(ToQuad(angle));
   int k = 0;
   while (k < 4 && magnitude >= (k + 1) * half_pi) ++k;
@@ -110,7 +109,7 @@ Quad QuadrantSine(Real angle, KernelTally& kernel) {
 }
 
 Real Reduced(Real a) {
-  const Real half_pi = RealHalfPi();
+  const Real half_pi = kRealHalfPi;
   const Real two_pi = (half_pi + half_pi) + (half_pi + half_pi);
   if (Abs(a) < two_pi) return a;
   const Real turns = a / two_pi;
@@ -149,7 +148,7 @@ int main(int argc, char** argv) {
             : Round40(std::ldexp(unit(rng) < 0.5 ? -1 : 1, -static_cast<int>(unit(rng) * 40)) *
                       (1 + unit(rng)));
     const Real x = Exactly40(a);
-    const Real y = Abs(x) / RealLn2();
+    const Real y = Abs(x) / kRealLn2;
     const Quad power = exp2q(ToQuad(y));
     exp_kernel.Add(Exp2Kernel(y), power);
     const Real result = Exp(x);
@@ -164,7 +163,7 @@ int main(int argc, char** argv) {
   Tally sine_reduced{"Sin: |a| >= 2pi (reduced)"};
   Tally cosine{"Cos"};
   KernelTally sine_kernel;
-  const Real half_pi = RealHalfPi();
+  const Real half_pi = kRealHalfPi;
   for (long i = 0; i < n; ++i) {
     double a = 0;
     switch (i % 4) {

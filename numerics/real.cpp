@@ -1,6 +1,5 @@
 #include "numerics/real.h"
 
-#include <bit>
 #include <cmath>
 #include <utility>
 
@@ -8,23 +7,10 @@
 #include "platform/run_stop.h"
 
 namespace dampplot {
-namespace {
-
-constexpr int kOverflowError = 205;
-constexpr int kDivisionByZeroError = 200;
-constexpr int kRangeCheckError = 207;
-
-int BitWidth(RealWide value) {
-  const auto high = static_cast<std::uint64_t>(value >> 64);
-  if (high != 0) return 64 + static_cast<int>(std::bit_width(high));
-  return static_cast<int>(std::bit_width(static_cast<std::uint64_t>(value)));
-}
-
-}  // namespace
 
 Real RoundAndPack(bool negative, RealWide magnitude, int scale) {
   if (magnitude == 0) return Real();
-  const int width = BitWidth(magnitude);
+  const int width = WideBitWidth(magnitude);
   std::uint64_t significand;
   if (width > kRealSignificandBits) {
     const int dropped = width - kRealSignificandBits;

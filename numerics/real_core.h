@@ -2,6 +2,7 @@
 // one rounding step every operation ends with.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 
 #include "numerics/real.h"
@@ -10,6 +11,13 @@ namespace dampplot {
 
 // A typedef, since only it takes __extension__, which keeps -Wpedantic quiet about __int128.
 __extension__ typedef unsigned __int128 RealWide;  // NOLINT(modernize-use-using)
+
+// The number of significant bits of value.
+inline int WideBitWidth(RealWide value) {
+  const auto high = static_cast<std::uint64_t>(value >> 64);
+  if (high != 0) return 64 + static_cast<int>(std::bit_width(high));
+  return static_cast<int>(std::bit_width(static_cast<std::uint64_t>(value)));
+}
 
 inline constexpr int kRealSignificandBits = 40;
 inline constexpr std::uint64_t kRealFractionMask = (std::uint64_t{1} << 39) - 1;
@@ -26,6 +34,14 @@ struct RealAccess {
     return r;
   }
 };
+
+// The constants behind Exp, Sin and Cos, each the Real nearest its value: ln 2 =
+// 0x0.B17217F7D1CF79AB... (rounded up) and pi/2 = 0x1.921FB54442D1846... (rounded down).
+inline constexpr Real kRealLn2 = RealAccess::Make(128, 0x317217F7D2, false);
+inline constexpr int kRealHalfPiExponent = 129;
+inline constexpr std::uint64_t kRealHalfPiFraction = 0x490FDAA221;
+inline constexpr Real kRealHalfPi =
+    RealAccess::Make(kRealHalfPiExponent, kRealHalfPiFraction, false);
 
 // A non-zero Real as significand * 2^scale, the significand holding 40 bits with the top one set.
 struct RealParts {

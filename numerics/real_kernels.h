@@ -2,7 +2,6 @@
 // cos r for an exact argument, well beyond the 40 bits of a Real but not rounded yet.
 #pragma once
 
-#include <bit>
 #include <cstdint>
 
 #include "numerics/real.h"
@@ -21,13 +20,6 @@ inline constexpr int kKernelErrorBits = 21;
 
 // Angles as fixed point with this many fraction bits; every angle below 8 fits in 128 bits.
 inline constexpr int kAngleFractionBits = 120;
-
-// The number of significant bits of value.
-inline int WideBitWidth(RealWide value) {
-  const auto high = static_cast<std::uint64_t>(value >> 64);
-  if (high != 0) return 64 + static_cast<int>(std::bit_width(high));
-  return static_cast<int>(std::bit_width(static_cast<std::uint64_t>(value)));
-}
 
 // 2^y for a Real y with 0 <= y < 128.
 KernelValue Exp2Kernel(Real y);

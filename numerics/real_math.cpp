@@ -6,7 +6,6 @@
 #include <limits>
 
 #include "numerics/real.h"
-#include "numerics/real_constants.h"
 #include "numerics/real_core.h"
 #include "numerics/real_kernels.h"
 #include "platform/run_stop.h"
@@ -18,16 +17,10 @@ namespace {
 // about 1e-7 of a unit from a halfway point.
 static_assert(std::numeric_limits<long double>::digits >= 64, "long double too narrow");
 
-constexpr int kOverflowError = 205;
-
-// ln 2 = 0x0.B17217F7D1CF79AB... (up); pi/2 = 0x1.921FB54442D1846... (down). pi and 2pi are the
-// Real pi/2 doubled and doubled again: exactly, one more in the exponent each time.
-constexpr Real kLn2 = RealAccess::Make(128, 0x317217F7D2, false);
-constexpr int kHalfPiExponent = 129;
-constexpr std::uint64_t kHalfPiFraction = 0x490FDAA221;
-constexpr Real kHalfPi = RealAccess::Make(kHalfPiExponent, kHalfPiFraction, false);
-constexpr Real kMinusHalfPi = RealAccess::Make(kHalfPiExponent, kHalfPiFraction, true);
-constexpr Real kTwoPi = RealAccess::Make(kHalfPiExponent + 2, kHalfPiFraction, false);
+// pi and 2pi are the Real pi/2 doubled and doubled again: exactly, one more in the exponent each
+// time.
+constexpr Real kMinusHalfPi = RealAccess::Make(kRealHalfPiExponent, kRealHalfPiFraction, true);
+constexpr Real kTwoPi = RealAccess::Make(kRealHalfPiExponent + 2, kRealHalfPiFraction, false);
 constexpr Real kOne = RealAccess::Make(129, 0, false);
 constexpr Real kExp2Limit = RealAccess::Make(129 + 7, 0, false);  // 128
 // |a| < 2^-21: the sine is a itself.
@@ -46,7 +39,7 @@ Real LongDoubleExp2(Real y) {
 // sin of an angle already in -2pi..2pi, split into quadrants of the Real pi/2. k and the rest r
 // are exact: k * pi/2 carries at most 43 bits and r is a multiple of 2^-39 below 2 whenever k > 0.
 Real LongDoubleSinOfReducedAngle(Real angle) {
-  const long double half_pi = Exact(RealHalfPi());
+  const long double half_pi = Exact(kRealHalfPi);
   const long double magnitude = std::fabs(Exact(angle));
   int quadrant = 0;
   while (quadrant < 4 && magnitude >= (quadrant + 1) * half_pi) ++quadrant;
@@ -92,8 +85,8 @@ Real SinOfReducedAngle(Real angle) {
   }
   const RealWide magnitude = RealWide{parts.significand} << shift;
   constexpr RealWide kFixedHalfPi =
-      RealWide{kRealHiddenBit | kHalfPiFraction}
-      << (kHalfPiExponent - kRealExponentOfUnitScale + kAngleFractionBits);
+      RealWide{kRealHiddenBit | kRealHalfPiFraction}
+      << (kRealHalfPiExponent - kRealExponentOfUnitScale + kAngleFractionBits);
   unsigned quadrant = 0;
   while (quadrant < 4 && magnitude >= (quadrant + 1) * kFixedHalfPi) ++quadrant;
   if (quadrant == 4) return LongDoubleSinOfReducedAngle(angle);  // never: the angle is below 2pi
@@ -104,15 +97,8 @@ Real SinOfReducedAngle(Real angle) {
 
 }  // namespace
 
-Real RealLn2() {
-  return kLn2;
-}
-Real RealHalfPi() {
-  return kHalfPi;
-}
-
 Real Exp(Real a) {
-  const Real y = Abs(a) / kLn2;
+  const Real y = Abs(a) / kRealLn2;
   if (y >= kExp2Limit) throw RunError(kOverflowError);
   // Overflows (205) from 2^127 on, for either sign of a, before any reciprocal.
   const Real power = Exp2(y);

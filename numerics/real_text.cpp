@@ -113,13 +113,17 @@ std::optional<Real> ParseRealToken(std::string_view token) {
 }
 
 RealTextResult ReadRealText(std::string_view text) {
-  std::size_t pos = 0;
-  auto code = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-  while (pos < text.size() && IsSkippedBeforeNumber(code(pos))) ++pos;
-  const std::size_t start = pos;
-  while (pos < text.size() && pos - start < kMaxNumberChars && !IsNumberDelimiter(code(pos))) ++pos;
-  const auto value = ParseRealToken(text.substr(start, pos - start));
-  return {value.value_or(Real()), value.has_value(), pos};
+  // The end of the text reads as the end of input.
+  struct TextSource {
+    std::string_view text;
+    std::size_t pos = 0;
+    int Peek() const {
+      return pos < text.size() ? static_cast<unsigned char>(text[pos]) : kEndOfInputChar;
+    }
+    void Next() { ++pos; }
+  } source{text};
+  const auto value = ParseRealToken(CollectNumberToken(source));
+  return {value.value_or(Real()), value.has_value(), source.pos};
 }
 
 }  // namespace dampplot

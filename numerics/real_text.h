@@ -8,15 +8,14 @@
 #include <string_view>
 
 #include "numerics/real.h"
+#include "numerics/real_token.h"
+#include "platform/run_stop.h"
 
 namespace dampplot {
 
 class Console;
 
-// I/O error left pending by a text that is not a number.
-inline constexpr int kInvalidNumericFormat = 106;
-// ReadReal collects at most this many characters of one number.
-inline constexpr std::size_t kMaxNumberChars = 64;
+// A text that is not a number leaves I/O error kInvalidNumericFormat pending.
 
 // The collected characters of one number (no blanks, at most 64) as a Real, or nothing when they
 // are not a number. An empty token is 0.

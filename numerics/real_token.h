@@ -1,9 +1,16 @@
-// Where one number of the dialogue's input ends.
+// Where one number of the dialogue's input begins and ends, for ReadReal on the console and on a
+// plain string alike.
 #pragma once
+
+#include <cstddef>
+#include <string>
 
 #include "platform/end_of_input.h"
 
 namespace dampplot {
+
+// ReadReal collects at most this many characters of one number.
+inline constexpr std::size_t kMaxNumberChars = 64;
 
 // Characters of code 32 or less (blanks, tabs, line ends, control characters) separate numbers.
 inline bool IsNumberDelimiter(int code) {
@@ -14,6 +21,20 @@ inline bool IsNumberDelimiter(int code) {
 // empty and stays unread.
 inline bool IsSkippedBeforeNumber(int code) {
   return code != kEndOfInputChar && IsNumberDelimiter(code);
+}
+
+// The characters of the next number in `source`, which gives Peek() (the next character's code,
+// kEndOfInputChar at its end) and Next() (moves past it). The delimiter after the number stays
+// unread.
+template <typename Source>
+std::string CollectNumberToken(Source& source) {
+  while (IsSkippedBeforeNumber(source.Peek())) source.Next();
+  std::string token;
+  while (token.size() < kMaxNumberChars && !IsNumberDelimiter(source.Peek())) {
+    token.push_back(static_cast<char>(source.Peek()));
+    source.Next();
+  }
+  return token;
 }
 
 }  // namespace dampplot

@@ -8,9 +8,6 @@
 namespace dampplot {
 namespace {
 
-// A line asked for after the input has ended fails as a value that is not a number does.
-constexpr int kInputEndedIoError = 106;
-
 // Clear the whole screen, then put the cursor top left.
 constexpr std::string_view kClearAndHome = "\x1b[2J\x1b[H";
 
@@ -50,7 +47,7 @@ int Console::PeekInputChar() {
   if (input_pos_ >= input_line_.size()) {
     std::optional<std::string> line = ReadEditedLine();
     if (!line) {
-      io_error_ = kInputEndedIoError;
+      io_error_ = kInvalidNumericFormat;  // input ended: it fails as a text that is not a number
       return kEndOfInputChar;
     }
     input_line_ = std::move(*line);
@@ -76,7 +73,7 @@ void Console::SkipLine() {
 std::string Console::ReadConsoleLine() {
   std::optional<std::string> line = ReadEditedLine();
   if (!line) {
-    io_error_ = kInputEndedIoError;
+    io_error_ = kInvalidNumericFormat;
     return {};
   }
   return *line;
@@ -228,7 +225,7 @@ void Console::StopOnBreak() {
   decoder_.Reset();
   io_.DiscardTypedAhead();
   io_.Write("^C\n");
-  throw Halt(255);
+  throw Halt(kBreakStatus);
 }
 
 }  // namespace dampplot

@@ -6,6 +6,13 @@
 
 namespace dampplot {
 
+// The codes of the run-time errors, and the status of the break stop.
+inline constexpr int kInvalidNumericFormat = 106;  // I/O error: not a number, or input ended
+inline constexpr int kDivisionByZeroError = 200;
+inline constexpr int kOverflowError = 205;
+inline constexpr int kRangeCheckError = 207;  // a truncation outside the 32-bit range
+inline constexpr int kBreakStatus = 255;
+
 // A run-time error: a failing Real operation (200, 205, 207) or a pending I/O error (106).
 // The entry writes "Runtime error NNN at <phase>." and ends with status NNN.
 class RunError : public std::exception {

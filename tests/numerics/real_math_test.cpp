@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "numerics/real.h"
-#include "numerics/real_constants.h"
+#include "numerics/real_core.h"
 #include "numerics/real_text.h"
 #include "tests/numerics/real_test_support.h"
 
@@ -33,12 +33,12 @@ TEST(RealConstants, AreTheNearestReals) {
   const long double ln2 = 0.693147180559945309417232121458176568L;
   const long double half_pi = 1.57079632679489661923132169163975144L;
   // Clearly within half a unit: no long double rounding of the constants could change them.
-  EXPECT_LT(UlpsFrom(RealLn2(), ln2), 0.49);
-  EXPECT_LT(UlpsFrom(RealHalfPi(), half_pi), 0.49);
+  EXPECT_LT(UlpsFrom(kRealLn2, ln2), 0.49);
+  EXPECT_LT(UlpsFrom(kRealHalfPi, half_pi), 0.49);
 }
 
 TEST(RealExp, TableOfCases) {
-  const Real ln2 = RealLn2();
+  const Real ln2 = kRealLn2;
   const std::vector<std::pair<Real, std::string>> cases = {
       {Real(), Show(Exactly(1))},
       // y = a / ln 2 is exactly 1, 2, 64: powers of two exactly.
@@ -97,7 +97,7 @@ TEST(RealExp, FollowsTheNaturalExponential) {
 }
 
 TEST(RealSin, TableOfCases) {
-  const Real half_pi = RealHalfPi();
+  const Real half_pi = kRealHalfPi;
   const Real pi = half_pi + half_pi;
   const Real two_pi = pi + pi;
   const Real tiny = Exactly(std::ldexp(1.5, -22));
@@ -124,7 +124,7 @@ TEST(RealSin, TableOfCases) {
 }
 
 TEST(RealCos, TableOfCases) {
-  const Real half_pi = RealHalfPi();
+  const Real half_pi = kRealHalfPi;
   const Real pi = half_pi + half_pi;
   const std::vector<std::pair<Real, Real>> cases = {
       {Real(), Exactly(1)},
