@@ -1,11 +1,10 @@
-// Pictures of the screen as PNG files: the framebuffer written as an indexed picture with the
-// standard palette, and pictures read back as palette indices (files written here, or
-// screenshots of the window).
+// Pictures of the screen as PNG files: the framebuffer, or a picture of palette indices, written
+// as an indexed picture with the standard palette. The tests read them back
+// (tests/support/png_reading.h).
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,14 +40,5 @@ bool WritePng(const Framebuffer& frame, int scale, const std::string& path,
 // A picture of any size in the same form (an icon, say).
 bool WriteIndexedPng(const IndexedImage& image, const std::string& path,
                      std::string* error = nullptr);
-
-// Reads a PNG of any form whose colours are all colours of the standard palette.
-std::optional<IndexedImage> ReadIndexedPng(const std::string& path, std::string* error = nullptr);
-
-// The framebuffer a picture shows: one of 640x480, or of a whole multiple of that size with
-// one colour in every block.
-std::optional<Framebuffer> FramebufferFromImage(const IndexedImage& image,
-                                                std::string* error = nullptr);
-bool ReadFramebufferPng(const std::string& path, Framebuffer& frame, std::string* error = nullptr);
 
 }  // namespace dampplot

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "platform/png_image.h"
+#include "tests/support/png_reading.h"
 
 namespace dampplot {
 namespace {

@@ -11,6 +11,8 @@
 #include <memory>
 #include <string>
 
+#include "tests/support/png_reading.h"
+
 namespace dampplot {
 namespace {
 

@@ -11,9 +11,9 @@
 #include <thread>
 #include <vector>
 
-#include "platform/png_image.h"
 #include "tests/platform/child_process.h"
 #include "tests/platform/x_server.h"
+#include "tests/support/png_reading.h"
 
 namespace dampplot {
 namespace {
