@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <iterator>
 #include <string_view>
 
 namespace dampplot {
@@ -46,83 +47,65 @@ void PushScanCode(std::uint8_t scan_code, std::string& codes) {
   codes.push_back(static_cast<char>(scan_code));
 }
 
-// The key a sequence's final byte names (arrows, Home, End, F1 to F4), as xterm and its
-// followers send it after ESC [ or ESC O.
-std::optional<ExtendedKey> KeyOfFinalByte(std::uint8_t final_byte) {
-  switch (final_byte) {
-    case 'A':
-      return ExtendedKey::kUp;
-    case 'B':
-      return ExtendedKey::kDown;
-    case 'C':
-      return ExtendedKey::kRight;
-    case 'D':
-      return ExtendedKey::kLeft;
-    case 'E':
-      return ExtendedKey::kCenter;
-    case 'H':
-      return ExtendedKey::kHome;
-    case 'F':
-      return ExtendedKey::kEnd;
-    case 'P':
-      return ExtendedKey::kF1;
-    case 'Q':
-      return ExtendedKey::kF2;
-    case 'R':
-      return ExtendedKey::kF3;
-    case 'S':
-      return ExtendedKey::kF4;
-    default:
-      return std::nullopt;
-  }
+template <typename Code>
+struct KeyRow {
+  Code code;
+  ExtendedKey key;
+};
+
+// The keys a sequence's final byte names (arrows, Home, End, F1 to F4), as xterm and its
+// followers send them after ESC [ or ESC O.
+constexpr KeyRow<std::uint8_t> kFinalByteKeys[] = {
+    {'A', ExtendedKey::kUp},   {'B', ExtendedKey::kDown},   {'C', ExtendedKey::kRight},
+    {'D', ExtendedKey::kLeft}, {'E', ExtendedKey::kCenter}, {'H', ExtendedKey::kHome},
+    {'F', ExtendedKey::kEnd},  {'P', ExtendedKey::kF1},     {'Q', ExtendedKey::kF2},
+    {'R', ExtendedKey::kF3},   {'S', ExtendedKey::kF4},
+};
+
+// The keys of ESC [ n ~ (VT220 style: editing keys and function keys).
+constexpr KeyRow<int> kTildeNumberKeys[] = {
+    {1, ExtendedKey::kHome}, {2, ExtendedKey::kInsert}, {3, ExtendedKey::kDelete},
+    {4, ExtendedKey::kEnd},  {5, ExtendedKey::kPageUp}, {6, ExtendedKey::kPageDown},
+    {7, ExtendedKey::kHome}, {8, ExtendedKey::kEnd},    {11, ExtendedKey::kF1},
+    {12, ExtendedKey::kF2},  {13, ExtendedKey::kF3},    {14, ExtendedKey::kF4},
+    {15, ExtendedKey::kF5},  {17, ExtendedKey::kF6},    {18, ExtendedKey::kF7},
+    {19, ExtendedKey::kF8},  {20, ExtendedKey::kF9},    {21, ExtendedKey::kF10},
+    {23, ExtendedKey::kF11}, {24, ExtendedKey::kF12},
+};
+
+template <typename Code, std::size_t N>
+std::optional<ExtendedKey> Find(const KeyRow<Code> (&rows)[N], Code code) {
+  const auto* row = std::find_if(std::begin(rows), std::end(rows),
+                                 [code](const auto& r) { return r.code == code; });
+  if (row == std::end(rows)) return std::nullopt;
+  return row->key;
 }
 
-// The key of ESC [ n ~ (VT220 style: editing keys and function keys).
-std::optional<ExtendedKey> KeyOfTildeNumber(int number) {
-  switch (number) {
-    case 1:
-      return ExtendedKey::kHome;
-    case 2:
-      return ExtendedKey::kInsert;
-    case 3:
-      return ExtendedKey::kDelete;
-    case 4:
-      return ExtendedKey::kEnd;
-    case 5:
-      return ExtendedKey::kPageUp;
-    case 6:
-      return ExtendedKey::kPageDown;
-    case 7:
-      return ExtendedKey::kHome;
-    case 8:
-      return ExtendedKey::kEnd;
-    case 11:
-      return ExtendedKey::kF1;
-    case 12:
-      return ExtendedKey::kF2;
-    case 13:
-      return ExtendedKey::kF3;
-    case 14:
-      return ExtendedKey::kF4;
-    case 15:
-      return ExtendedKey::kF5;
-    case 17:
-      return ExtendedKey::kF6;
-    case 18:
-      return ExtendedKey::kF7;
-    case 19:
-      return ExtendedKey::kF8;
-    case 20:
-      return ExtendedKey::kF9;
-    case 21:
-      return ExtendedKey::kF10;
-    case 23:
-      return ExtendedKey::kF11;
-    case 24:
-      return ExtendedKey::kF12;
-    default:
-      return std::nullopt;
-  }
+struct AltRow {
+  char character;
+  std::uint8_t scan_code;
+};
+
+// Alt with a character key: the PC keyboard's code of the key that types it (on the US layout,
+// so a shifted character gives its key's code: Alt+! is Alt+1). Characters not listed have none.
+constexpr AltRow kAltKeys[] = {
+    {'1', 120}, {'2', 121}, {'3', 122}, {'4', 123}, {'5', 124}, {'6', 125}, {'7', 126}, {'8', 127},
+    {'9', 128}, {'0', 129}, {'-', 130}, {'=', 131}, {'!', 120}, {'@', 121}, {'#', 122}, {'$', 123},
+    {'%', 124}, {'^', 125}, {'&', 126}, {'*', 127}, {'(', 128}, {')', 129}, {'_', 130}, {'+', 131},
+    {'q', 16},  {'w', 17},  {'e', 18},  {'r', 19},  {'t', 20},  {'y', 21},  {'u', 22},  {'i', 23},
+    {'o', 24},  {'p', 25},  {'[', 26},  {']', 27},  {'{', 26},  {'}', 27},  {'a', 30},  {'s', 31},
+    {'d', 32},  {'f', 33},  {'g', 34},  {'h', 35},  {'j', 36},  {'k', 37},  {'l', 38},  {';', 39},
+    {'\'', 40}, {'`', 41},  {':', 39},  {'"', 40},  {'~', 41},  {'\\', 43}, {'|', 43},  {'z', 44},
+    {'x', 45},  {'c', 46},  {'v', 47},  {'b', 48},  {'n', 49},  {'m', 50},  {',', 51},  {'.', 52},
+    {'/', 53},  {'<', 51},  {'>', 52},  {'?', 53},
+};
+
+std::optional<std::uint8_t> AltScanCode(std::uint8_t byte) {
+  const char character = static_cast<char>(byte >= 'A' && byte <= 'Z' ? byte - 'A' + 'a' : byte);
+  const auto* row = std::find_if(std::begin(kAltKeys), std::end(kAltKeys),
+                                 [character](const AltRow& r) { return r.character == character; });
+  if (row == std::end(kAltKeys)) return std::nullopt;
+  return row->scan_code;
 }
 
 // Up to two numeric parameters, "n;m"; a missing one is 1. Nothing for private sequences
@@ -200,8 +183,20 @@ void KeyDecoder::Feed(std::uint8_t byte, std::string& codes) {
         state_ = State::kCsi;
       } else if (byte == 'O') {
         state_ = State::kSs3;
+      } else if (Utf8Length(byte) > 1) {
+        // Alt with a character beyond ASCII: no PC key has it; its bytes are taken and dropped.
+        state_ = State::kAltUtf8;
+        utf8_length_ = Utf8Length(byte);
+        held_.assign(1, static_cast<char>(byte));
+      } else if (byte >= 0x20 && byte < 0x7F) {
+        // Esc with a character in the same burst: the terminal's Alt key with that character, a
+        // key without a character (dropped where the PC keyboard has no code for it).
+        state_ = State::kGround;
+        if (const std::optional<std::uint8_t> scan_code = AltScanCode(byte)) {
+          PushScanCode(*scan_code, codes);
+        }
       } else {
-        // Esc followed by something that starts no sequence: the Esc key, then that byte.
+        // Esc followed by a control byte: the Esc key, then that byte.
         codes.push_back(static_cast<char>(kEsc));
         state_ = State::kGround;
         FeedGround(byte, codes);
@@ -245,20 +240,23 @@ void KeyDecoder::Feed(std::uint8_t byte, std::string& codes) {
       return;
 
     case State::kUtf8:
+    case State::kAltUtf8: {
+      const bool kept = state_ == State::kUtf8;
       if (!IsUtf8Continuation(byte)) {
         // A cut character keeps its bytes; the new byte starts a key of its own.
-        codes += held_;
+        if (kept) codes += held_;
         state_ = State::kGround;
         FeedGround(byte, codes);
         return;
       }
       held_.push_back(static_cast<char>(byte));
       if (held_.size() == utf8_length_) {
-        codes += held_;
+        if (kept) codes += held_;
         held_.clear();
         state_ = State::kGround;
       }
       return;
+    }
   }
 }
 
@@ -275,10 +273,10 @@ void KeyDecoder::FinishSequence(std::uint8_t final_byte, std::string& codes) {
   std::optional<ExtendedKey> key;
   KeyModifiers modifiers;
   if (csi && final_byte == '~') {
-    key = KeyOfTildeNumber((*parameters)[0]);
+    key = Find(kTildeNumberKeys, (*parameters)[0]);
     modifiers = ModifiersOfParameter((*parameters)[1]);
   } else {
-    key = KeyOfFinalByte(final_byte);
+    key = Find(kFinalByteKeys, final_byte);
     // ESC [ 1 ; m X carries the modifiers second; old terminals sent ESC O m X.
     modifiers = ModifiersOfParameter(csi ? (*parameters)[1] : (*parameters)[0]);
   }

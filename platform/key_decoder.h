@@ -1,7 +1,8 @@
 // From input bytes to keys. A terminal sends a key as one byte, as the bytes of one UTF-8
 // character, or as an escape sequence (arrows, function keys). The decoder turns them into the
 // codes of the console's key queue: a character's bytes as they are, and a key without a
-// character as 0 followed by its PC keyboard scan code (set 1: F1 59, Left 75, ...).
+// character as 0 followed by its PC keyboard scan code (set 1: F1 59, Left 75, ...). Esc with a
+// character right after it is the Alt key with that character (Alt+3 is 0, 122).
 #pragma once
 
 #include <cstddef>
@@ -72,7 +73,8 @@ class KeyDecoder {
 
  private:
   // kOverlong skips the rest of a sequence too long to be a key.
-  enum class State { kGround, kEscape, kCsi, kCsiBracket, kSs3, kOverlong, kUtf8 };
+  // kAltUtf8 takes the rest of a character typed with Alt, which gives no key.
+  enum class State { kGround, kEscape, kCsi, kCsiBracket, kSs3, kOverlong, kUtf8, kAltUtf8 };
   // An escape sequence with more parameter bytes than this is no key; it is dropped.
   static constexpr std::size_t kMaxSequenceBytes = 16;
 

@@ -59,11 +59,47 @@ TEST(KeyDecoder, ASequenceSplitAcrossReadsIsStillOneKey) {
   EXPECT_EQ(codes, Extended(63));
 }
 
-TEST(KeyDecoder, EscAloneOrBeforeAnOrdinaryByteIsTheEscKey) {
+TEST(KeyDecoder, EscAloneOrBeforeAControlByteIsTheEscKey) {
   EXPECT_EQ(Decode("\x1b"), "\x1b");
-  EXPECT_EQ(Decode("\x1bx"), "\x1bx");
   EXPECT_EQ(Decode("\x1b\x1b[A"), "\x1b"s + Extended(72));
   EXPECT_EQ(Decode("\x1b\r"), "\x1b\r");
+  EXPECT_EQ(Decode("\x1b\x7f"), "\x1b\x7f");
+}
+
+// A terminal sends Alt with a character as Esc and the character in one burst.
+TEST(KeyDecoder, EscWithACharacterIsAnAltKeyWithoutACharacter) {
+  const struct {
+    std::string bytes;
+    std::string codes;
+  } cases[] = {
+      {"\x1b"
+       "3",
+       Extended(122)},
+      {"\x1b"
+       "1",
+       Extended(120)},
+      {"\x1b"
+       "0",
+       Extended(129)},
+      {"\x1bx", Extended(45)},
+      {"\x1bX", Extended(45)},
+      {"\x1b!", Extended(120)},
+      {"\x1b/", Extended(53)},
+      {"\x1bq", Extended(16)},
+      {"\x1bm", Extended(50)},
+      {"1\x1b"
+       "35",
+       "1"s + Extended(122) + "5"},
+      // No PC key has these: nothing, and the next key stands alone.
+      {"\x1b ", ""},
+      {"\x1b\xc5\xbc"
+       "a",
+       "a"},
+      {"\x1b\xe2\x82", ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Decode(c.bytes), c.codes) << testing::PrintToString(c.bytes);
+  }
 }
 
 TEST(KeyDecoder, UnknownCutOrOverlongSequencesLeaveNothing) {

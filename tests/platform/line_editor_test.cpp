@@ -21,11 +21,20 @@ struct Typed {
   std::string echo;
 };
 
+// Stands for a pause longer than the rest of a key may take; a terminal never sends this byte.
+constexpr char kPause = '\xC0';
+
 // Types `bytes` as a terminal sends them, through the key decoder, into one editor.
 Typed Type(const std::string& bytes) {
   KeyDecoder decoder;
   std::string codes;
-  for (const char byte : bytes) decoder.Feed(static_cast<std::uint8_t>(byte), codes);
+  for (const char byte : bytes) {
+    if (byte == kPause) {
+      decoder.Expire(codes);
+    } else {
+      decoder.Feed(static_cast<std::uint8_t>(byte), codes);
+    }
+  }
   decoder.Expire(codes);
   std::deque<std::uint8_t> queue(codes.begin(), codes.end());
 
@@ -59,10 +68,7 @@ TEST(LineEditor, EditingKeys) {
       {"Backspace as DEL", "abc\x7f\x7f\r", "a"},
       {"Ctrl+S", "abc\x13\r", "ab"},
       {"Backspace on nothing", "\b\x7f\x13x\r", "x"},
-      {"Esc",
-       "abc\x1b"
-       "d\r",
-       "d"},
+      {"Esc", "abc\x1b"s + kPause + "d\r", "d"},
       {"Ctrl+A",
        "abc\x01"
        "d\r",
@@ -90,7 +96,12 @@ TEST(LineEditor, EditingKeys) {
       {"function keys ignored", "\x1bOP4\x1b[15~\x1b[[A5\x1b[1;5D\r", "45"},
       {"editing keys ignored", "6\x1b[3~\x1b[2~\x1b[H\x1b[F7\r", "67"},
       {"unknown sequence ignored", "8\x1b[99~\x1b[<0;1;1M9\r", "89"},
-      {"Esc before an ordinary key", "ab\x1bx\r", "x"},
+      {"Esc, a pause, an ordinary key", "ab\x1b"s + kPause + "x\r", "x"},
+      {"Alt+digit ignored",
+       "ab\x1b"
+       "3c\r",
+       "abc"},
+      {"Alt+letter and Alt+ż ignored", "a\x1bxb\x1bżc\r", "abc"},
       {"UTF-8 kept", "zażółć\r", "zażółć"},
       {"UTF-8 deleted whole", "żó\b\r", "ż"},
       {"UTF-8 restored whole", "€ab\r\x04\r", "€"},

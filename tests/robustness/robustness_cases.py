@@ -507,6 +507,46 @@ def nul_and_invalid_utf8_piped(case):
     expect_piped(run, 106, expected, "NUL and bytes that are not UTF-8, piped")
 
 
+# --- keys a terminal sends -------------------------------------------------------------------
+
+PAUSE = None  # longer than the rest of a key may take (the decoder waits 50 ms)
+
+# (what, bursts typed at the first prompt, the line they leave). Esc alone wipes the line; Esc
+# with a character in the same burst is the terminal's Alt key, which does not edit.
+TYPED_KEYS = (
+    ("Alt+3", ("12", "\x1b3", "5"), "125"),
+    ("Alt+0 and Alt+9", ("1", "\x1b0", "\x1b9", "2"), "12"),
+    ("Alt+x", ("1", "\x1bx", "2"), "12"),
+    ("Alt+ż", ("1", "\x1bż", "2"), "12"),
+    ("Esc, a pause, 3", ("12", "\x1b", PAUSE, "3"), "3"),
+    ("Up arrow", ("1", "\x1b[A", "2"), "12"),
+)
+
+
+def typed_keys(case):
+    failures = []
+    for what, bursts, line in TYPED_KEYS:
+        run = case.start()
+        run.wait_line(dialogue.PROMPT_ROWS[0], dialogue.PROMPTS[0])
+        for burst in bursts:
+            if burst is PAUSE:
+                time.sleep(0.2)
+            else:
+                run.type(burst)
+        run.type(dialogue.ENTER)
+        run.wait_screen(lambda s: s.lines()[dialogue.PROMPT_ROWS[0] + 1:] != [""] * 18,
+                        EXIT_TIMEOUT, "what follows the line")
+        shown = run.lines()[dialogue.PROMPT_ROWS[0]]
+        if shown != line or run.lines()[dialogue.PROMPT_ROWS[1] - 1] != dialogue.PROMPTS[1]:
+            failures.append(f"{what}: the line reads {shown!r}, expected {line!r}, then "
+                            f"{run.lines()[dialogue.PROMPT_ROWS[0] + 1:dialogue.PROMPT_ROWS[1]]}")
+        if run.proc.poll() is None:
+            run.signal(signal.SIGINT)
+        run.wait_exit(EXIT_TIMEOUT)
+    if failures:
+        raise AssertionError("typed keys:\n  " + "\n  ".join(failures))
+
+
 # --- dampplot-png's output targets ---------------------------------------------------------
 
 PNG_TYPICAL = ["--start", "0", "--end", "10", "-A", "2", "-a", "0.5", "-b", "0", "-c", "3"]
@@ -709,6 +749,7 @@ CASES = {
     "long_line_piped": (long_line_piped, False),
     "nul_and_invalid_utf8_typed": (nul_and_invalid_utf8_typed, False),
     "nul_and_invalid_utf8_piped": (nul_and_invalid_utf8_piped, False),
+    "typed_keys": (typed_keys, False),
     "png_output_targets": (png_output_targets, False),
 }
 
