@@ -25,8 +25,9 @@ class WindowEvents {
   // A descriptor that becomes readable when window events arrive, or -1 when there is none
   // (the waits then look at the window every few milliseconds).
   virtual int EventFd() const = 0;
-  // Reads every pending window event into `sink`, without waiting.
-  virtual void PumpEvents(KeySink& sink) = 0;
+  // Reads every pending window event into `sink`, without waiting; returns how many it handed
+  // over (codes pushed and breaks requested), so a wait knows whether the window gave anything.
+  virtual int PumpEvents(KeySink& sink) = 0;
   // Shows everything drawn so far; called before the console starts to wait.
   virtual void Flush() = 0;
 };

@@ -3,7 +3,6 @@
 #include <stdexcept>
 #include <utility>
 
-#include "platform/counting_key_sink.h"
 #include "platform/key_sink.h"
 
 namespace dampplot {
@@ -17,11 +16,10 @@ void MemoryConsoleIo::Write(std::string_view bytes) {
 
 int MemoryConsoleIo::ReadByte(Clock::time_point deadline, WindowEvents* window, KeySink& sink) {
   if (next_ < input_.size()) return static_cast<unsigned char>(input_[next_++]);
-  CountingKeySink counted(sink);
-  if (window != nullptr) window->PumpEvents(counted);
+  const int delivered = window != nullptr ? window->PumpEvents(sink) : 0;
   // Telling the end once is no wait. After that only the window or the interrupt can end an
   // unbounded wait; a window that gives nothing for many looks never will.
-  if (end_told_ && deadline == Clock::time_point::max() && counted.Count() == 0 && !interrupted_) {
+  if (end_told_ && deadline == Clock::time_point::max() && delivered == 0 && !interrupted_) {
     if (++empty_looks_ == kMaxEmptyLooks) {
       throw std::logic_error("MemoryConsoleIo: waiting for a key that can never come");
     }

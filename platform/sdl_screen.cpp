@@ -300,9 +300,10 @@ void SdlScreen::Flush() {
   pacer_.Flush();
 }
 
-void SdlScreen::PumpEvents(KeySink& sink) {
-  if (window_ == nullptr) return;
+int SdlScreen::PumpEvents(KeySink& sink) {
+  if (window_ == nullptr) return 0;
   pacer_.Flush();
+  int delivered = 0;
   SDL_Event event;
   while (SDL_PollEvent(&event) != 0) {
     switch (event.type) {
@@ -310,14 +311,19 @@ void SdlScreen::PumpEvents(KeySink& sink) {
         last_key_was_repeat_ = event.key.repeat != 0;
         if (last_key_was_repeat_) break;
         const WindowKey key = TranslateKeyDown(event.key.keysym.sym, event.key.keysym.mod);
-        if (key.kind == WindowKey::Kind::kBreak) sink.RequestBreak();
+        if (key.kind == WindowKey::Kind::kBreak) {
+          sink.RequestBreak();
+          ++delivered;
+        }
         for (int i = 0; i < key.count; ++i) sink.PushKey(key.codes[i]);
+        delivered += key.count;
         break;
       }
       case SDL_TEXTINPUT:
         if (!std::exchange(last_key_was_repeat_, false)) {
           for (const char* c = event.text.text; *c != '\0'; ++c) {
             sink.PushKey(static_cast<std::uint8_t>(*c));
+            ++delivered;
           }
         }
         break;
@@ -337,6 +343,7 @@ void SdlScreen::PumpEvents(KeySink& sink) {
         break;
     }
   }
+  return delivered;
 }
 
 }  // namespace dampplot

@@ -33,7 +33,7 @@ class SdlScreen final : public Screen, public WindowEvents, private DrawPacer::T
 
   // WindowEvents. PumpEvents shows what is pending first, so a wait may call it alone.
   int EventFd() const override;
-  void PumpEvents(KeySink& sink) override;
+  int PumpEvents(KeySink& sink) override;
   void Flush() override;
 
   // Running totals since Open, for measurements.

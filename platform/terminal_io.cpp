@@ -15,7 +15,6 @@
 #include <stdexcept>
 #include <utility>
 
-#include "platform/counting_key_sink.h"
 #include "platform/key_sink.h"
 
 namespace dampplot {
@@ -375,11 +374,7 @@ int TerminalIo::ReadByte(Clock::time_point deadline, WindowEvents* window, KeySi
   const bool bounded = deadline != Clock::time_point::max();
   for (;;) {
     if (buffer_pos_ < buffer_len_) return buffer_[buffer_pos_++];
-    if (window != nullptr) {
-      CountingKeySink counted(sink);
-      window->PumpEvents(counted);
-      if (counted.Count() > 0) return nothing();
-    }
+    if (window != nullptr && window->PumpEvents(sink) > 0) return nothing();
     if (input_ended_ && window == nullptr) return kInputEnd;
     const Clock::time_point now = Now();
     if (bounded && now >= deadline) return nothing();

@@ -37,7 +37,10 @@ class QuietWindow final : public WindowEvents {
     }
   }
   int EventFd() const override { return pipe_[0]; }
-  void PumpEvents(KeySink&) override { ++pumps; }
+  int PumpEvents(KeySink&) override {
+    ++pumps;
+    return 0;
+  }
   void Flush() override {}
   long pumps = 0;
 

@@ -21,14 +21,15 @@ using Kind = MemoryConsoleIo::InputKind;
 // A window that does what the test tells it on each look at its events.
 class ScriptedWindow final : public WindowEvents {
  public:
-  std::function<void(KeySink&, int pump)> on_pump;
+  // Returns how many codes and breaks it handed over.
+  std::function<int(KeySink&, int pump)> on_pump;
   int pumps = 0;
   int flushes = 0;
 
   int EventFd() const override { return -1; }
-  void PumpEvents(KeySink& sink) override {
+  int PumpEvents(KeySink& sink) override {
     ++pumps;
-    if (on_pump) on_pump(sink, pumps);
+    return on_pump ? on_pump(sink, pumps) : 0;
   }
   void Flush() override { ++flushes; }
 };
@@ -140,7 +141,10 @@ TEST(Console, TypedKeysKeepTheirPlaceAmongWindowKeysDuringAPause) {
   MemoryConsoleIo io("t", Kind::kTyped);
   Console console(io);
   ScriptedWindow window;
-  window.on_pump = [](KeySink& sink, int) { sink.PushKey('w'); };
+  window.on_pump = [](KeySink& sink, int) {
+    sink.PushKey('w');
+    return 1;
+  };
   console.AttachWindow(&window);
   console.PushKey('p');
   console.Delay(14);
@@ -155,7 +159,9 @@ TEST(Console, AtTheEndOfPipedInputReadKeyWaitsForTheWindow) {
   Console console(io);
   ScriptedWindow window;
   window.on_pump = [](KeySink& sink, int pump) {
-    if (pump == 3) sink.PushKey('k');
+    if (pump != 3) return 0;
+    sink.PushKey('k');
+    return 1;
   };
   console.AttachWindow(&window);
   EXPECT_EQ(console.ReadKey(), ' ');
@@ -303,7 +309,10 @@ TEST(Console, BreakWhileALineIsTyped) {
   MemoryConsoleIo io("12", Kind::kTyped);
   Console console(io);
   ScriptedWindow window;
-  window.on_pump = [](KeySink& sink, int) { sink.RequestBreak(); };
+  window.on_pump = [](KeySink& sink, int) {
+    sink.RequestBreak();
+    return 1;
+  };
   console.AttachWindow(&window);
   ExpectBreakStop(
       io, [&] { console.ReadConsoleLine(); }, "12", "ReadConsoleLine");
@@ -313,7 +322,10 @@ TEST(Console, ClosingTheWindowStopsAtOnce) {
   MemoryConsoleIo io("");
   Console console(io);
   ScriptedWindow window;
-  window.on_pump = [](KeySink& sink, int) { sink.BreakNow(); };
+  window.on_pump = [](KeySink& sink, int) {
+    sink.BreakNow();
+    return 1;  // not reached: the break stop throws
+  };
   console.AttachWindow(&window);
   ExpectBreakStop(
       io, [&] { console.Delay(14); }, "", "a pause");

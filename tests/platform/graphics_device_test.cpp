@@ -52,9 +52,11 @@ class RecordingScreen final : public Screen {
 class OneKeyWindow final : public WindowEvents {
  public:
   int EventFd() const override { return -1; }
-  void PumpEvents(KeySink& sink) override {
-    if (!given_) sink.PushKey('k');
+  int PumpEvents(KeySink& sink) override {
+    if (given_) return 0;
+    sink.PushKey('k');
     given_ = true;
+    return 1;
   }
   void Flush() override {}
 

@@ -42,11 +42,10 @@ class WindowOnlyIo final : public ConsoleIo {
       told_end_ = true;
       return kInputEnd;
     }
-    Counting counted(sink);
-    window->PumpEvents(counted);
-    while (counted.count == 0 && Now() < deadline) {
+    int delivered = window->PumpEvents(sink);
+    while (delivered == 0 && Now() < deadline) {
       Sleep(window, deadline);
-      window->PumpEvents(counted);
+      delivered = window->PumpEvents(sink);
     }
     return kInputEnd;
   }
@@ -61,24 +60,6 @@ class WindowOnlyIo final : public ConsoleIo {
   const std::string& Written() const { return written_; }
 
  private:
-  struct Counting final : KeySink {
-    explicit Counting(KeySink& to) : target(to) {}
-    void PushKey(std::uint8_t code) override {
-      ++count;
-      target.PushKey(code);
-    }
-    void RequestBreak() override {
-      ++count;
-      target.RequestBreak();
-    }
-    [[noreturn]] void BreakNow() override {
-      target.BreakNow();
-      std::abort();
-    }
-    KeySink& target;
-    int count = 0;
-  };
-
   void Sleep(WindowEvents* window, Clock::time_point deadline) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Now());
     int timeout = deadline == Clock::time_point::max() ? 1000 : static_cast<int>(left.count()) + 1;
