@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """dampplot end to end: the real binary on a pseudo-terminal and a private X server, driven by
 typed keys and key presses in its window, checked by the terminal screen, screenshots and the
 exit status.
@@ -210,4 +210,5 @@ def start(options, values, display):
 
 if __name__ == "__main__":
     sys.exit(case_runner.main(__doc__, CASES, start, [
-        ("--reference-tool", None), ("--work", "directory for pictures of failures")]))
+        ("--reference-tool", None), ("--work", "directory for pictures of failures"),
+        ("--close-window", "the x_close_window binary")]))

@@ -1,15 +1,17 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """The harness on its own: the terminal model, the picture formats and the X helpers that both
 suites share, and this suite's shell wrapper check of the terminal and stroke timing, each shown
 able to fail where it must."""
 
+import argparse
 import os
 import struct
 import subprocess
 import sys
 import tempfile
 import unittest
-import zlib
+
+import png
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "harness"))
 import images  # noqa: E402  (the harness the suites share)
@@ -68,38 +70,6 @@ class ScreenModelTest(unittest.TestCase):
         self.assertIn("uninterpreted", screen.dump())
 
 
-def indexed_png(width, height, depth, indices, palette, filters):
-    """An indexed PNG written with the given filter type for each row."""
-    per_byte = 8 // depth
-    stride = (width * depth + 7) // 8
-    raw_rows = []
-    for y in range(height):
-        row = bytearray(stride)
-        for x in range(width):
-            row[x // per_byte] |= indices[y][x] << (8 - depth * (x % per_byte + 1))
-        raw_rows.append(bytes(row))
-    data, previous = b"", bytes(stride)
-    for row, kind in zip(raw_rows, filters):
-        out = bytearray()
-        for i in range(stride):
-            left = row[i - 1] if i else 0
-            up = previous[i]
-            up_left = previous[i - 1] if i else 0
-            predictor = [0, left, up, (left + up) // 2, images._paeth(left, up, up_left)][kind]
-            out.append((row[i] - predictor) & 0xFF)
-        data += bytes([kind]) + bytes(out)
-        previous = row
-
-    def chunk(kind, body):
-        return struct.pack(">I", len(body)) + kind + body + struct.pack(
-            ">I", zlib.crc32(kind + body) & 0xFFFFFFFF)
-
-    return (b"\x89PNG\r\n\x1a\n"
-            + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, depth, 3, 0, 0, 0))
-            + chunk(b"PLTE", b"".join(bytes(c) for c in palette))
-            + chunk(b"IDAT", zlib.compress(data)) + chunk(b"IEND", b""))
-
-
 class PictureTest(unittest.TestCase):
     def setUp(self):
         self.dir = tempfile.TemporaryDirectory()
@@ -110,13 +80,13 @@ class PictureTest(unittest.TestCase):
     def path(self, name):
         return os.path.join(self.dir.name, name)
 
-    def test_indexed_png_with_every_filter(self):
+    def test_indexed_png_read_through_its_palette(self):
         palette = [(0, 0, 0), (0, 0, 170), (170, 0, 0), (255, 255, 85)] + [(9, 9, 9)] * 12
         indices = [[(x * 7 + y * 3) % 16 for x in range(13)] for y in range(5)]
         for depth in (4, 8):
             with self.subTest(depth=depth):
                 with open(self.path("i.png"), "wb") as f:
-                    f.write(indexed_png(13, 5, depth, indices, palette, [0, 1, 2, 3, 4]))
+                    png.Writer(13, 5, palette=palette, bitdepth=depth).write(f, indices)
                 image = images.read_png(self.path("i.png"))
                 self.assertEqual((image.width, image.height), (13, 5))
                 for y in range(5):
@@ -203,9 +173,10 @@ class ShellWrapperTest(unittest.TestCase):
 @unittest.skipUnless(os.path.exists("/usr/bin/xlogo"), "x11-apps not installed")
 class XServerTest(unittest.TestCase):
     TITLE = "t(e)st: f(x)=A*exp(-a*x+b)*sin(c*x) - splash"
+    close_tool = None  # the x_close_window binary, from the command line
 
     def test_window_found_by_exact_title_and_closed_like_a_window_manager_does(self):
-        with xserver.XServer() as x:
+        with xserver.XServer(close_tool=self.close_tool) as x:
             app = subprocess.Popen(["xlogo", "-title", self.TITLE, "-geometry", "64x48+0+0"],
                                    env=x.env(), stdin=subprocess.DEVNULL, start_new_session=True)
             try:
@@ -224,4 +195,7 @@ class XServerTest(unittest.TestCase):
 
 
 if __name__ == "__main__":
+    parser = argparse.ArgumentParser(description=__doc__)
+    parser.add_argument("--close-window", required=True, help="the x_close_window binary")
+    XServerTest.close_tool = parser.parse_args().close_window
     unittest.main(argv=[sys.argv[0], "-v"])

@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """Times of a typical dampplot run as a user sees them, measured from outside: the binary on a
 pseudo-terminal and a private X server, as in the end-to-end cases.
 

@@ -74,7 +74,7 @@ class Session:
         self._scaled = {}
         try:
             if display:
-                self.x = XServer()
+                self.x = XServer(close_tool=options.close_window)
             self.term = TerminalProgram(["sh", "-c", WRAPPER, options.binary], program_env(self.x))
         except BaseException:
             self.close()

@@ -3,7 +3,9 @@
 # One test a case, named LABEL_case, so that the cases run side by side: `script.py ARGS case`
 # under Python, without the display settings of whoever runs the tests (a case that needs a
 # window starts an X server of its own). "<case>" in ARGS stands for the case's name.
-find_package(Python3 REQUIRED COMPONENTS Interpreter)
+# The harness reads pictures with Debian's python3-png (tools/setup), which only Debian's own
+# interpreter sees, whatever python3 comes first on PATH.
+find_program(DAMPPLOT_HARNESS_PYTHON python3 PATHS /usr/bin NO_DEFAULT_PATH REQUIRED)
 
 function(harness_cases)
   cmake_parse_arguments(ARG "" "LABEL;SCRIPT;TIMEOUT" "CASES;ARGS" ${ARGN})
@@ -13,7 +15,7 @@ function(harness_cases)
       COMMAND ${CMAKE_COMMAND} -E env --unset=DISPLAY --unset=WAYLAND_DISPLAY
               --unset=SDL_VIDEODRIVER --unset=XAUTHORITY PYTHONDONTWRITEBYTECODE=1
               LSAN_OPTIONS=suppressions=${DAMPPLOT_LSAN_SUPPRESSIONS}:print_suppressions=0
-              ${Python3_EXECUTABLE} ${ARG_SCRIPT} ${args} ${case})
+              ${DAMPPLOT_HARNESS_PYTHON} ${ARG_SCRIPT} ${args} ${case})
     set_tests_properties(${ARG_LABEL}_${case} PROPERTIES LABELS ${ARG_LABEL}
       TIMEOUT ${ARG_TIMEOUT})
   endforeach()

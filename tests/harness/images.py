@@ -1,8 +1,7 @@
 """RGB pictures: read from PNG files (indexed or true colour), written to PNG for failure
 reports, compared pixel by pixel."""
 
-import struct
-import zlib
+import png
 
 # The standard 16-colour palette, by the numbers the program draws with.
 BLACK, BLUE, RED, LIGHT_GREY, LIGHT_GREEN, YELLOW, WHITE = 0, 1, 4, 7, 10, 14, 15
@@ -140,103 +139,28 @@ def differences(actual, expected, limit=10):
     return count, first, box
 
 
-# --- PNG ---------------------------------------------------------------------------------------
-
-_SIGNATURE = b"\x89PNG\r\n\x1a\n"
-
+# --- PNG, with Debian's python3-png -----------------------------------------------------------
 
 def read_png(path):
-    """An Image from a non-interlaced PNG: palette (1, 2, 4 or 8 bits), grey or RGB (8 bits)."""
-    with open(path, "rb") as f:
-        data = f.read()
-    if not data.startswith(_SIGNATURE):
-        raise ValueError(f"{path}: not a PNG file")
-    pos, chunks, idat = len(_SIGNATURE), {}, []
-    while pos < len(data):
-        length, kind = struct.unpack_from(">I4s", data, pos)
-        body = data[pos + 8: pos + 8 + length]
-        pos += 12 + length
-        if kind == b"IDAT":
-            idat.append(body)
-        else:
-            chunks.setdefault(kind, body)
-        if kind == b"IEND":
-            break
-    width, height, depth, colour_type, _comp, _filter, interlace = struct.unpack(
-        ">IIBBBBB", chunks[b"IHDR"])
-    if interlace != 0:
-        raise ValueError(f"{path}: interlaced PNG not supported")
-    channels = {0: 1, 2: 3, 3: 1}.get(colour_type)
-    if channels is None or (colour_type != 3 and depth != 8):
-        raise ValueError(f"{path}: colour type {colour_type} at {depth} bits not supported")
-    rows = _unfilter(zlib.decompress(b"".join(idat)), width, height, channels * depth)
-    out, colours = bytearray(), None
-    if colour_type == 3:
-        palette = chunks[b"PLTE"]
-        colours = [palette[i * 3: i * 3 + 3] for i in range(len(palette) // 3)]
-        per_byte = 8 // depth
-        mask = (1 << depth) - 1
-        for row in rows:
-            for x in range(width):
-                byte = row[x // per_byte]
-                index = (byte >> (8 - depth * (x % per_byte + 1))) & mask
-                out += colours[index]
-    elif colour_type == 0:
-        for row in rows:
-            for v in row[:width]:
-                out += bytes((v, v, v))
-    else:
-        for row in rows:
-            out += row[: width * 3]
-    palette = [tuple(c) for c in colours] if colours is not None else None
-    return Image(width, height, bytes(out), palette)
-
-
-def _unfilter(raw, width, height, bits_per_pixel):
-    stride = (width * bits_per_pixel + 7) // 8
-    bpp = max(1, bits_per_pixel // 8)
-    rows, previous, pos = [], bytearray(stride), 0
-    for _ in range(height):
-        kind, line = raw[pos], bytearray(raw[pos + 1: pos + 1 + stride])
-        pos += 1 + stride
-        for i in range(stride):
-            left = line[i - bpp] if i >= bpp else 0
-            up = previous[i]
-            if kind == 1:
-                line[i] = (line[i] + left) & 0xFF
-            elif kind == 2:
-                line[i] = (line[i] + up) & 0xFF
-            elif kind == 3:
-                line[i] = (line[i] + (left + up) // 2) & 0xFF
-            elif kind == 4:
-                up_left = previous[i - bpp] if i >= bpp else 0
-                line[i] = (line[i] + _paeth(left, up, up_left)) & 0xFF
-            elif kind != 0:
-                raise ValueError(f"bad PNG filter {kind}")
-        rows.append(bytes(line))
-        previous = line
-    return rows
-
-
-def _paeth(a, b, c):
-    p = a + b - c
-    pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
-    if pa <= pb and pa <= pc:
-        return a
-    return b if pb <= pc else c
+    """An Image from a PNG file; one with a palette keeps it. Grey and RGB pictures are read at
+    8 bits a channel."""
+    width, height, rows, info = png.Reader(filename=path).read()
+    if "palette" not in info:
+        width, height, rows, _info = png.Reader(filename=path).asRGB8()
+        return Image(width, height, b"".join(bytes(row) for row in rows))
+    indices = b"".join(bytes(row) for row in rows)
+    palette = [tuple(entry[:3]) for entry in info["palette"]]
+    # One channel of every pixel at a time, through a table from index to that channel.
+    rgb = bytearray(width * height * 3)
+    for channel in range(3):
+        table = bytes(colour[channel] for colour in palette).ljust(256, b"\0")
+        rgb[channel::3] = indices.translate(table)
+    return Image(width, height, bytes(rgb), palette)
 
 
 def write_png(image, path):
     """An 8-bit RGB PNG of `image`."""
-    raw = b"".join(b"\0" + image.rgb[y * image.width * 3: (y + 1) * image.width * 3]
-                   for y in range(image.height))
-
-    def chunk(kind, body):
-        return (struct.pack(">I", len(body)) + kind + body
-                + struct.pack(">I", zlib.crc32(kind + body) & 0xFFFFFFFF))
-
+    stride = image.width * 3
+    rows = (image.rgb[y * stride: (y + 1) * stride] for y in range(image.height))
     with open(path, "wb") as f:
-        f.write(_SIGNATURE
-                + chunk(b"IHDR", struct.pack(">IIBBBBB", image.width, image.height, 8, 2, 0, 0, 0))
-                + chunk(b"IDAT", zlib.compress(raw, 6))
-                + chunk(b"IEND", b""))
+        png.Writer(image.width, image.height, greyscale=False, bitdepth=8).write(f, rows)

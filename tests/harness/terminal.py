@@ -205,7 +205,9 @@ class TerminalProgram:
     terminal, and keeps a ScreenModel of everything it writes there. `stdin` is PTY, CLOSED,
     DEVNULL or bytes (piped, then the pipe closed); `stdout` is PTY, CLOSED, BROKEN_PIPE or
     CAPTURE. Standard error is always the terminal, so that anything the program or a sanitizer
-    says shows there."""
+    says shows there. (Not pexpect: it makes the terminal every standard descriptor and keeps no
+    end of it open, while the robustness cases close or redirect one and read the settings after
+    the run.)"""
 
     def __init__(self, argv, env, stdin=PTY, stdout=PTY, rows=ROWS, cols=COLS):
         self.screen = ScreenModel(rows, cols)

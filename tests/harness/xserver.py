@@ -3,7 +3,6 @@ title, press keys, take a picture, close it."""
 
 import os
 import select
-import socket
 import struct
 import subprocess
 import time
@@ -32,7 +31,8 @@ class XServer:
     ready. -noreset keeps it from resetting when its last client leaves, which could make a
     window opened right after another one fail."""
 
-    def __init__(self, start_timeout=15.0):
+    def __init__(self, start_timeout=15.0, close_tool=None):
+        self.close_tool = close_tool  # tests/platform/x_close_window, for close_window
         read_end, write_end = os.pipe()
         try:
             self.proc = subprocess.Popen(
@@ -131,12 +131,10 @@ class XServer:
 
     def close_window(self, window):
         """Asks the window's client to close it, as a window manager does when the user clicks
-        the close button: a WM_DELETE_WINDOW message of the WM_PROTOCOLS protocol."""
-        with _XConnection(self.number) as conn:
-            protocols = conn.intern_atom("WM_PROTOCOLS")
-            delete = conn.intern_atom("WM_DELETE_WINDOW")
-            conn.send_client_message(window, protocols, [delete, 0, 0, 0, 0])
-            conn.sync()
+        the close button: a WM_DELETE_WINDOW message, sent by the project's x_close_window."""
+        if self.close_tool is None:
+            raise RuntimeError("no x_close_window given to close a window with")
+        self.run_tool([self.close_tool, str(window)])
 
     def close(self):
         if self.proc.poll() is None:
@@ -204,62 +202,3 @@ def _byte_offset(mask, step, order):
         if mask == 0xFF << shift:
             return index
     raise ValueError(f"unsupported channel mask {mask:#x}")
-
-
-# --- a minimal X protocol client, for what no installed tool sends ----------------------------
-
-class _XConnection:
-    def __init__(self, display_number, timeout=TOOL_TIMEOUT):
-        self.sock = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
-        self.sock.settimeout(timeout)
-        try:
-            self.sock.connect(f"/tmp/.X11-unix/X{display_number}")
-            # Little-endian client, protocol 11.0, no authorisation (the server was started
-            # without any).
-            self.sock.sendall(struct.pack("<BxHHHHxx", ord("l"), 11, 0, 0, 0))
-            head = self._recv(8)
-            extra = self._recv(struct.unpack_from("<H", head, 6)[0] * 4)
-            if head[0] != 1:
-                raise RuntimeError("X server refused the connection: "
-                                   + extra[: head[1]].decode(errors="replace"))
-        except BaseException:
-            self.sock.close()
-            raise
-
-    def _recv(self, n):
-        data = b""
-        while len(data) < n:
-            chunk = self.sock.recv(n - len(data))
-            if not chunk:
-                raise RuntimeError("X server closed the connection")
-            data += chunk
-        return data
-
-    def _reply(self):
-        head = self._recv(32)
-        if head[0] == 0:
-            raise RuntimeError(f"X error {head[1]} for request {head[10]}")
-        extra = struct.unpack_from("<I", head, 4)[0] * 4
-        return head + self._recv(extra)
-
-    def intern_atom(self, name):
-        encoded = name.encode()
-        padded = encoded + b"\0" * (-len(encoded) % 4)
-        self.sock.sendall(struct.pack("<BBHHxx", 16, 0, 2 + len(padded) // 4, len(encoded))
-                          + padded)
-        return struct.unpack_from("<I", self._reply(), 8)[0]
-
-    def send_client_message(self, window, message_type, data):
-        event = struct.pack("<BBHII5I", 33, 32, 0, window, message_type, *data)
-        self.sock.sendall(struct.pack("<BBHII", 25, 0, 11, window, 0) + event)
-
-    def sync(self):
-        """A round trip (GetInputFocus): every request before it has been handled."""
-        self.sock.sendall(struct.pack("<BxH", 43, 1))
-        self._reply()
-
-    def __enter__(self):
-        return self
-
-    def __exit__(self, *exc):
-        self.sock.close()

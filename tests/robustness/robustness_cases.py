@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """The ways a dampplot run ends besides the normal one: signals in each phase, a run-time error
 and a closed window while graphics are shown, standard input or output closed or unusable, and
 input the dialogue does not expect; and dampplot-png's -o onto what is not a plain file. The
@@ -133,7 +133,7 @@ class Case:
 
     def __init__(self, options, display):
         self.options = options
-        self.x = XServer() if display else None
+        self.x = XServer(close_tool=options.close_window) if display else None
         self.runs = []
 
     def start(self, stdin=PTY, stdout=PTY):
@@ -756,4 +756,5 @@ CASES = {
 
 if __name__ == "__main__":
     sys.exit(case_runner.main(__doc__, CASES, Case,
-                              required_options=(("--png-tool", "the dampplot-png binary"),)))
+                              required_options=(("--png-tool", "the dampplot-png binary"),
+                                                ("--close-window", "the x_close_window binary"))))
