@@ -8,9 +8,6 @@
 namespace dampplot {
 namespace {
 
-// Clear the whole screen, then put the cursor top left.
-constexpr std::string_view kClearAndHome = "\x1b[2J\x1b[H";
-
 // A chain of pauses that fell this far behind (the process was stopped, the machine busy)
 // starts afresh rather than rush through the pauses it missed.
 constexpr auto kMaxPauseLag = std::chrono::milliseconds(100);
@@ -25,7 +22,7 @@ Console::Console(ConsoleIo& io)
 
 void Console::ClearScreen() {
   ActOnBreak();
-  if (io_.OutputIsTerminal()) io_.Write(kClearAndHome);
+  if (const std::string_view clear = io_.ClearScreenSequence(); !clear.empty()) io_.Write(clear);
 }
 
 void Console::WriteText(std::string_view text) {

@@ -23,7 +23,8 @@ class Console final : public KeySink {
   explicit Console(ConsoleIo& io);
 
   // Every console write and key read first acts upon a pending break (see RequestBreak).
-  // Clears the screen and homes the cursor; on a pipe it writes nothing.
+  // Clears the screen and homes the cursor; on a pipe, or a terminal that cannot, it writes
+  // nothing.
   void ClearScreen();
   // Text at the cursor, visible at once. Writes nothing while an I/O error is pending.
   void WriteText(std::string_view text);

@@ -10,6 +10,9 @@ namespace dampplot {
 class WindowEvents;
 class KeySink;
 
+// Clears the screen of an ANSI terminal, then puts the cursor top left.
+inline constexpr std::string_view kAnsiClearAndHome = "\x1b[2J\x1b[H";
+
 class ConsoleIo {
  public:
   using Clock = std::chrono::steady_clock;
@@ -19,6 +22,11 @@ class ConsoleIo {
   virtual void Write(std::string_view bytes) = 0;
   // ClearScreen and CloseGraph clear the screen only on a terminal.
   virtual bool OutputIsTerminal() const = 0;
+  // What clears the screen and homes the cursor: nothing on a pipe or a file, nor on a terminal
+  // that has no way to.
+  virtual std::string_view ClearScreenSequence() const {
+    return OutputIsTerminal() ? kAnsiClearAndHome : std::string_view();
+  }
   // Typed keys (raw mode, Enter is CR) or piped bytes (lines end at LF).
   virtual bool InputIsTerminal() const = 0;
 

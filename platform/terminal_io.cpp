@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "platform/key_sink.h"
+#include "platform/terminal_description.h"
 
 namespace dampplot {
 namespace {
@@ -306,6 +307,7 @@ TerminalIo::TerminalIo() {
   g_message_fd = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
   g_program_pid = getpid();
   output_is_terminal_ = isatty(STDOUT_FILENO) == 1;
+  if (output_is_terminal_) clear_sequence_ = TerminalClearSequence(STDOUT_FILENO);
 
   int wake[2];
   if (pipe2(wake, O_NONBLOCK | O_CLOEXEC) == 0) {

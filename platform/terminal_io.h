@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstddef>
+#include <string>
 
 #include "platform/console_io.h"
 
@@ -29,6 +30,8 @@ class TerminalIo final : public ConsoleIo {
 
   void Write(std::string_view bytes) override;
   bool OutputIsTerminal() const override { return output_is_terminal_; }
+  // The terminal's own sequence, from its description.
+  std::string_view ClearScreenSequence() const override { return clear_sequence_; }
   bool InputIsTerminal() const override { return input_is_terminal_; }
   int ReadByte(Clock::time_point deadline, WindowEvents* window, KeySink& sink) override;
   Clock::time_point Now() override;
@@ -45,6 +48,7 @@ class TerminalIo final : public ConsoleIo {
   bool output_is_terminal_ = false;
   bool input_ended_ = false;
   bool output_closed_ = false;
+  std::string clear_sequence_;
   std::array<unsigned char, 4096> buffer_{};
   std::size_t buffer_pos_ = 0;
   std::size_t buffer_len_ = 0;

@@ -507,6 +507,48 @@ def nul_and_invalid_utf8_piped(case):
     expect_piped(run, 106, expected, "NUL and bytes that are not UTF-8, piped")
 
 
+# --- what the terminal is ---------------------------------------------------------------------
+
+# (TERM, the clear-screen bytes expected, or None: no escape byte at all). A terminal's own
+# description gives the sequence, without its padding ($<50> for a vt100); a terminal that has
+# none, or one that is not named, gets none.
+TERMINAL_TYPES = (
+    ("xterm", b"\x1b[H\x1b[2J"),
+    ("vt100", b"\x1b[H\x1b[J"),
+    ("linux", b"\x1b[H\x1b[J"),
+    ("dumb", None),
+    (None, None),
+    ("no-such-terminal", None),
+)
+
+
+def terminal_types(case):
+    """The whole dialogue typed on each kind of terminal, no display: the terminal gets the
+    clear-screen sequence it understands, or no escape byte at all."""
+    failures = []
+    for term, clear in TERMINAL_TYPES:
+        env = program_env(None)
+        env.pop("TERM")
+        if term is not None:
+            env["TERM"] = term
+        run = TerminalProgram([case.options.binary], env)
+        case.runs.append(run)
+        wait_raw_mode(run)
+        for value in dialogue.TYPICAL:
+            run.type(value + dialogue.ENTER)
+        status = run.wait_exit(EXIT_TIMEOUT)
+        written = bytes(run.output)
+        if status != 0 or not written.endswith(b"Graph Error"):
+            failures.append(f"TERM={term}: status {status}, ending {written[-40:]!r}")
+        if clear is None and b"\x1b" in written:
+            failures.append(f"TERM={term}: escape bytes written: {written[:40]!r}")
+        if clear is not None and (written.count(b"\x1b") != clear.count(b"\x1b")
+                                  or not written.startswith(clear)):
+            failures.append(f"TERM={term}: {written[:40]!r} does not start with {clear!r} alone")
+    if failures:
+        raise AssertionError("terminal types:\n  " + "\n  ".join(failures))
+
+
 # --- keys a terminal sends -------------------------------------------------------------------
 
 PAUSE = None  # longer than the rest of a key may take (the decoder waits 50 ms)
@@ -750,6 +792,7 @@ CASES = {
     "nul_and_invalid_utf8_typed": (nul_and_invalid_utf8_typed, False),
     "nul_and_invalid_utf8_piped": (nul_and_invalid_utf8_piped, False),
     "typed_keys": (typed_keys, False),
+    "terminal_types": (terminal_types, False),
     "png_output_targets": (png_output_targets, False),
 }
 
