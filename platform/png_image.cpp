@@ -131,6 +131,13 @@ bool WritePng(const Framebuffer& frame, int scale, std::FILE* out, std::string* 
   const RowPacker pack = [&frame, scale](png_uint_32 y, png_bytep row) {
     if (y % static_cast<png_uint_32>(scale) != 0) return;  // the same screen row again
     const int source_y = static_cast<int>(y) / scale;
+    if (scale == 1) {  // the common case: two pixels to a byte, straight
+      const std::uint8_t* pixel = &frame.pixels[static_cast<std::size_t>(source_y) * kScreenWidth];
+      for (int i = 0; i < kScreenWidth / 2; ++i) {
+        row[i] = static_cast<png_byte>((pixel[2 * i] & 15u) << 4 | (pixel[2 * i + 1] & 15u));
+      }
+      return;
+    }
     png_uint_32 x = 0;
     for (int source_x = 0; source_x < kScreenWidth; ++source_x) {
       const auto index = static_cast<png_byte>(frame.At(source_x, source_y) & 15u);
