@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "display/screens.h"
+#include "driver/command_line.h"
 #include "driver/phase_runner.h"
 #include "driver/plot_session.h"
 #include "driver/program_flow.h"
@@ -21,6 +22,7 @@
 #include "platform/screen.h"
 #include "tools/output_file.h"
 #include "tools/png_options.h"
+#include "tools/png_tool_texts.h"
 
 namespace dampplot {
 namespace {
@@ -28,17 +30,6 @@ namespace {
 void PrintError(std::string_view message) {
   std::fprintf(stderr, "%.*s: %.*s\n", static_cast<int>(kPngToolName.size()), kPngToolName.data(),
                static_cast<int>(message.size()), message.data());
-}
-
-std::string SampleTableText(const PlotSession& session) {
-  std::string text = "x\tf1\tf2\tf3\n";
-  for (int i = 1; i <= SampleCount; ++i) {
-    text += FormatReal(session.XTable[i]) + '\t' + FormatReal(session.F1Table[i]) + '\t' +
-            FormatReal(session.F2Table[i]) + '\t' + FormatReal(session.F3Table[i]) + '\n';
-  }
-  text += "YMin\t" + FormatReal(session.YMin) + '\n';
-  text += "YMax\t" + FormatReal(session.YMax) + '\n';
-  return text;
 }
 
 // Everything the run needs, as the interactive program has it, but with a window that is never
@@ -112,7 +103,10 @@ int WriteOutput(const std::string& path, const std::function<bool(std::FILE*)>& 
 
 int Run(const PngOptions& options) {
   PictureRun run(options);
-  if (const int status = run.Compute(); status != 0) return status;
+  // The splash shows nothing of the run's values: only the plot and the table need them.
+  if (!options.splash) {
+    if (const int status = run.Compute(); status != 0) return status;
+  }
 
   if (options.table) {
     const std::string text = SampleTableText(run.Session());
@@ -122,8 +116,9 @@ int Run(const PngOptions& options) {
   }
 
   if (const int status = run.Draw(options.splash); status != 0) return status;
-  return WriteOutput(options.output, [&run, &options](std::FILE* out) {
-    return WritePng(run.Picture(), options.scale, out);
+  const std::vector<PngText> texts = PictureTexts(run.Session(), options.splash);
+  return WriteOutput(options.output, [&run, &options, &texts](std::FILE* out) {
+    return WritePng(run.Picture(), options.scale, out, nullptr, texts);
   });
 }
 
@@ -137,6 +132,9 @@ int main(int argc, char** argv) {
   switch (command.kind) {
     case PngCommandLine::Kind::kHelp:
       std::fputs(PngHelp().c_str(), stdout);
+      return 0;
+    case PngCommandLine::Kind::kVersion:
+      std::fputs(VersionText(kPngToolName).c_str(), stdout);
       return 0;
     case PngCommandLine::Kind::kUsageError:
       PrintError(command.error);

@@ -33,7 +33,8 @@ struct PngOptions {
 struct PngCommandLine {
   enum class Kind {
     kRun,         // options is complete
-    kHelp,        // --help was given
+    kHelp,        // -h or --help was given
+    kVersion,     // --version was given
     kUsageError,  // missing, unknown, repeated or conflicting options: status 2 with the usage
     kNotANumber,  // one of the six values is not a number: status 106
   };
@@ -44,11 +45,14 @@ struct PngCommandLine {
   int ExitStatus() const;
 };
 
-// The arguments after the program's name. A value is the argument after its option, taken as it
-// stands, so negative numbers need no quoting ("-a -0.5").
+// The arguments after the program's name, read by getopt_long: "--start=0" or "--start 0", "-A2"
+// or "-A 2", a long option abbreviated to a prefix that names only it. The argument after an
+// option that takes a value is that value, so negative numbers need no quoting ("-a -0.5").
+// -h, --help and --version win over everything else, the first one given; otherwise the first
+// mistake is the one told.
 PngCommandLine ParsePngCommandLine(std::span<const std::string_view> args);
 
-// One line, without a line end.
+// The usage lines, without a line end after the last.
 std::string_view PngUsage();
 // The whole help text, ending with a line end.
 std::string PngHelp();

@@ -116,7 +116,7 @@ def check_installed_programs(root, transcript):
           f"dampplot-png --help from PATH: {tool_help}")
     with tempfile.TemporaryDirectory() as work:
         picture = os.path.join(work, "plot.png")
-        drawn = run(["dampplot-png", "--start", "0", "--end", "10", "-A", "2", "-a", "0.5", "-b", "0",
+        drawn = run(["dampplot-png", "--start=0", "--end=10", "-A", "2", "-a", "0.5", "-b", "0",
                      "-c", "3", "-o", picture], env=env)
         check(drawn.returncode == 0, f"installed dampplot-png: {drawn}")
         if drawn.returncode == 0:

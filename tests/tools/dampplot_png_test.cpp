@@ -70,25 +70,37 @@ TEST(DampplotPng, TableHoldsTheSamplesAndTheRangeInTheLabelForm) {
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.err, "");
   const std::vector<std::string> lines = Lines(run.out);
-  ASSERT_EQ(lines.size(), 1u + SampleCount + 2u);
+  // The program, the six values and the range as comments; the header row; the samples.
+  constexpr std::size_t kComments = 1 + 6 + 2;
+  ASSERT_EQ(lines.size(), kComments + 1u + SampleCount);
   EXPECT_EQ(run.out.back(), '\n');
-  EXPECT_EQ(lines[0], "x\tf1\tf2\tf3");
 
   const PlotSession session = TypicalSession();
+  EXPECT_EQ(lines[0].substr(0, 15), "# dampplot-png ");
+  const std::vector<std::string> named(lines.begin() + 1, lines.begin() + kComments);
+  EXPECT_EQ(named, (std::vector<std::string>{
+                       "# start\t" + FormatReal(session.IntervalStart),
+                       "# end\t" + FormatReal(session.IntervalEnd),
+                       "# A\t" + FormatReal(session.Amplitude),
+                       "# a\t" + FormatReal(session.Decay),
+                       "# b\t" + FormatReal(session.ExpShift),
+                       "# c\t" + FormatReal(session.Frequency),
+                       "# YMin\t" + FormatReal(session.YMin),
+                       "# YMax\t" + FormatReal(session.YMax),
+                   }));
+  EXPECT_EQ(lines[kComments], "x\tf1\tf2\tf3");
   for (const int i : {1, 2, 20, 100, 199, 200}) {
-    EXPECT_EQ(lines[static_cast<std::size_t>(i)],
+    EXPECT_EQ(lines[kComments + static_cast<std::size_t>(i)],
               FormatReal(session.XTable[i]) + "\t" + FormatReal(session.F1Table[i]) + "\t" +
                   FormatReal(session.F2Table[i]) + "\t" + FormatReal(session.F3Table[i]))
         << "sample " << i;
   }
-  EXPECT_EQ(lines[201], "YMin\t" + FormatReal(session.YMin));
-  EXPECT_EQ(lines[202], "YMax\t" + FormatReal(session.YMax));
   // The typical run's figures: the range runs from f2 at sample 20 to f2 at 0, 6.
-  EXPECT_EQ(lines[201].substr(0, 13), "YMin\t-3.75006");
+  EXPECT_EQ(named[6].substr(0, 15), "# YMin\t-3.75006");
   EXPECT_EQ(session.YMin, session.F2Table[20]);
-  EXPECT_NEAR(ReadRealText(lines[202].substr(5)).value.ToDouble(), 6.0, 1e-9);
-  EXPECT_EQ(lines[1], " 0.0000000000E+00\t 0.0000000000E+00\t" + FormatReal(session.F2Table[1]) +
-                          "\t 0.0000000000E+00");
+  EXPECT_NEAR(ReadRealText(named[7].substr(7)).value.ToDouble(), 6.0, 1e-9);
+  EXPECT_EQ(lines[kComments + 1], " 0.0000000000E+00\t 0.0000000000E+00\t" +
+                                      FormatReal(session.F2Table[1]) + "\t 0.0000000000E+00");
 }
 
 TEST(DampplotPng, PictureIsTheWindowLessDevicesFramebuffer) {

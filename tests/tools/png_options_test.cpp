@@ -120,9 +120,19 @@ TEST(PngOptions, UsageErrorsHaveStatus2AndSayWhatIsWrong) {
       {Without(typical, "-o"), "missing option -o (or --table)"},
       {with_tail({"--bogus"}), "unknown option '--bogus'"},
       {with_tail({"-C", "3"}), "unknown option '-C'"},
-      {with_tail({"plot2.png"}), "unknown option 'plot2.png'"},
-      {with_tail({"--start=0"}), "unknown option '--start=0'"},
+      {with_tail({"plot2.png"}), "unexpected argument 'plot2.png'"},
+      {with_tail({"--", "-A", "2"}), "unexpected argument '-A'"},
+      {with_tail({"--start=0"}), "option --start given twice"},
+      {with_tail({"--s=0"}), "ambiguous option '--s' (--start, --splash, --scale)"},
+      {with_tail({"--s"}), "ambiguous option '--s' (--start, --splash, --scale)"},
+      {with_tail({"--st=0", "--sc=2"}), "option --start given twice"},
+      {with_tail({"--starts=0"}), "unknown option '--starts=0'"},
+      {with_tail({"--table=1"}), "option --table takes no value"},
+      {with_tail({"--splash=yes"}), "option --splash takes no value"},
+      {with_tail({"--output"}), "option --output needs a value"},
+      {with_tail({"-x"}), "unknown option '-x'"},
       {with_tail({"--scale"}), "option --scale needs a value"},
+      {with_tail({"--start"}), "option --start needs a value"},
       {Without(with_tail({"-c"}), "-c"), "option -c needs a value"},
       {with_tail({"-A", "2"}), "option -A given twice"},
       {with_tail({"-o", "other.png"}), "option -o given twice"},
@@ -163,14 +173,113 @@ TEST(PngOptions, TableSplashAndScale) {
   EXPECT_EQ(picture.options.output, "-");
 }
 
-TEST(PngOptions, HelpWinsOverEverythingElse) {
-  for (const std::vector<std::string>& words : std::vector<std::vector<std::string>>{
-           {"--help"}, {"--bogus", "--help"}, {"-A", "1,5", "--help"}}) {
+// Every spelling getopt_long takes for an option means the same as the plain one.
+TEST(PngOptions, OptionFormsOfTheSameValues) {
+  const struct {
+    std::vector<std::string> words;
+    std::string option;  // the plain option the case spells
+    double value;
+  } cases[] = {
+      {{"--start", "-1"}, "--start", -1},
+      {{"--start=-1"}, "--start", -1},
+      {{"--sta=-1"}, "--start", -1},
+      {{"--start=1e1"}, "--start", 10},
+      {{"--end", "7"}, "--end", 7},
+      {{"--end=7"}, "--end", 7},
+      {{"--e=7"}, "--end", 7},
+      {{"-A", "-4"}, "-A", -4},
+      {{"-A-4"}, "-A", -4},
+      {{"-a", "-0.5"}, "-a", -0.5},
+      {{"-a.25"}, "-a", 0.25},
+      {{"-b", "+1"}, "-b", 1},
+      {{"-b1e$A"}, "-b", 1e10},
+      {{"-c", "-3"}, "-c", -3},
+      {{"-c9"}, "-c", 9},
+      {{"--scale=3"}, "--scale", 3},
+      {{"--scale", "3"}, "--scale", 3},
+      {{"--sc=3"}, "--scale", 3},
+  };
+  const auto value_of = [](const PngOptions& o, const std::string& option) {
+    if (option == "--start") return o.interval_start.ToDouble();
+    if (option == "--end") return o.interval_end.ToDouble();
+    if (option == "-A") return o.amplitude.ToDouble();
+    if (option == "-a") return o.decay.ToDouble();
+    if (option == "-b") return o.exp_shift.ToDouble();
+    if (option == "-c") return o.frequency.ToDouble();
+    return static_cast<double>(o.scale);
+  };
+  for (const auto& c : cases) {
+    const std::vector<std::string> rest = Without(TypicalWith(), c.option);
+    // The case's words before the others and after them: the order does not matter.
+    for (const bool first : {true, false}) {
+      std::vector<std::string> words = rest;
+      words.insert(first ? words.begin() : words.end(), c.words.begin(), c.words.end());
+      const PngCommandLine command = Parse(words);
+      ASSERT_EQ(command.kind, PngCommandLine::Kind::kRun) << c.words[0] << ": " << command.error;
+      EXPECT_EQ(value_of(command.options, c.option), c.value) << c.words[0];
+    }
+  }
+}
+
+TEST(PngOptions, OutputSpellings) {
+  for (const std::vector<std::string>& spelling :
+       std::vector<std::vector<std::string>>{{"-o", "out.png"},
+                                             {"-oout.png"},
+                                             {"--output=out.png"},
+                                             {"--output", "out.png"},
+                                             {"--out=out.png"}}) {
+    std::vector<std::string> words = Without(TypicalWith(), "-o");
+    words.insert(words.end(), spelling.begin(), spelling.end());
     const PngCommandLine command = Parse(words);
-    EXPECT_EQ(command.kind, PngCommandLine::Kind::kHelp);
-    EXPECT_EQ(command.ExitStatus(), 0);
+    ASSERT_EQ(command.kind, PngCommandLine::Kind::kRun) << spelling[0] << ": " << command.error;
+    EXPECT_EQ(command.options.output, "out.png") << spelling[0];
+  }
+  // A value that looks like an option is still the value.
+  const PngCommandLine dash = Parse(TypicalWith({"-o", "--table"}));
+  ASSERT_EQ(dash.kind, PngCommandLine::Kind::kRun) << dash.error;
+  EXPECT_EQ(dash.options.output, "--table");
+  EXPECT_FALSE(dash.options.table);
+}
+
+TEST(PngOptions, TheSplashNeedsNoneOfTheSixValues) {
+  const PngCommandLine bare = Parse({"--splash", "-o", "splash.png"});
+  ASSERT_EQ(bare.kind, PngCommandLine::Kind::kRun) << bare.error;
+  EXPECT_TRUE(bare.options.splash);
+  // Values given anyway are still read, and one that is not a number still fails.
+  EXPECT_EQ(Parse({"--splash", "-o", "s.png", "-A", "1,5"}).kind,
+            PngCommandLine::Kind::kNotANumber);
+  EXPECT_EQ(Parse({"--splash"}).error, "missing option -o (or --table)");
+  // Without --splash every value is needed, whatever else is there.
+  EXPECT_EQ(Parse({"-o", "plot.png", "--scale=2"}).error, "missing option --start");
+}
+
+TEST(PngOptions, HelpAndVersionWinOverEverythingElseTheFirstOneGiven) {
+  using Kind = PngCommandLine::Kind;
+  const struct {
+    std::vector<std::string> words;
+    Kind kind;
+  } cases[] = {
+      {{"--help"}, Kind::kHelp},
+      {{"-h"}, Kind::kHelp},
+      {{"--he"}, Kind::kHelp},
+      {{"--bogus", "--help"}, Kind::kHelp},
+      {{"-A", "1,5", "-h"}, Kind::kHelp},
+      {{"--version"}, Kind::kVersion},
+      {{"--v"}, Kind::kVersion},
+      {{"--start", "1,5", "extra", "--version"}, Kind::kVersion},
+      {{"--version", "--help"}, Kind::kVersion},
+      {{"-h", "--version"}, Kind::kHelp},
+      // The value of an option, not an option.
+      {{"-o", "--help"}, Kind::kUsageError},
+      {{"--", "--help"}, Kind::kUsageError},
+  };
+  for (const auto& c : cases) {
+    const PngCommandLine command = Parse(c.words);
+    EXPECT_EQ(command.kind, c.kind) << c.words.back();
+    EXPECT_EQ(command.ExitStatus(), c.kind == Kind::kUsageError ? kUsageStatus : 0);
   }
   EXPECT_NE(PngHelp().find(std::string(PngUsage())), std::string::npos);
+  EXPECT_NE(PngHelp().find("standard error"), std::string::npos);
 }
 
 }  // namespace

@@ -1,0 +1,20 @@
+// What dampplot-png writes besides the pixels: the samples as a table, and the text chunks that
+// say what a picture shows.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "driver/plot_session.h"
+#include "platform/png_image.h"
+
+namespace dampplot {
+
+// '#' comment lines (the program, the six values, YMin and YMax), the header row x, f1, f2, f3
+// and the 200 samples, tab-separated, every value in the 17-character form of the labels.
+std::string SampleTableText(const PlotSession& session);
+
+// The program's name and what the picture shows; for the plot, the six values too.
+std::vector<PngText> PictureTexts(const PlotSession& session, bool splash);
+
+}  // namespace dampplot
