@@ -1,5 +1,6 @@
 # The three curves of the typical run from the same 200 samples, as gnuplot's png terminal
-# draws them: the comparison that dampplot-png is measured against.
+# draws them, reading the samples from a file three times; gnuplot_curves_block.gp is the
+# faster form, from an in-memory data block.
 # gnuplot -e "samples='FILE'; picture='FILE'" gnuplot_curves.gp
 set terminal png size 640,480
 set output picture

@@ -5,13 +5,16 @@ run_benchmarks.py BUILD_DIR [--runs N]
 
 - dampplot-png against gnuplot's png terminal: the whole process for the typical run, the two
   alternating, each drawing the same three curves from the same 200 samples into a 640x480 PNG;
-  medians of wall time and peak memory, measured by process_timer.
+  gnuplot once reading the samples from a file and once from an in-memory data block (its
+  fastest form, against which the goal is set); medians of wall time and peak memory, measured
+  by process_timer.
 - The computation phase alone (Google Benchmark, computation_bench).
 - The curve phase of the interactive program on the real console (curve_phase_bench).
 - Every other benchmark binary of the build's bench/ directory (its Google Benchmark rows).
 """
 
 import argparse
+import csv
 import json
 import os
 import shutil
@@ -25,21 +28,18 @@ TYPICAL_RUN = ["--start", "0", "--end", "10", "-A", "2", "-a", "0.5", "-b", "0",
 OWN_BINARIES = {"computation_bench", "curve_phase_bench", "process_timer"}
 
 
-def compare_with_gnuplot(tool, timer, runs, work):
-    table = subprocess.run([tool, *TYPICAL_RUN, "--table"], check=True, capture_output=True,
-                           text=True).stdout.splitlines()
-    samples = os.path.join(work, "samples.tsv")
-    with open(samples, "w") as out:
-        # Only the 200 sample rows: no header, no YMin/YMax.
-        out.write("\n".join(table[1:201]) + "\n")
+def sample_rows(tool):
+    """The 200 samples of --table as a csv reader takes them: '#' lines and the header left out."""
+    text = subprocess.run([tool, *TYPICAL_RUN, "--table"], check=True, capture_output=True,
+                          text=True).stdout
+    rows = list(csv.reader((line for line in text.splitlines() if not line.startswith("#")),
+                           delimiter="\t"))
+    return rows[1:]
 
-    gnuplot = shutil.which("gnuplot")
-    if gnuplot is None:
-        sys.exit("gnuplot is not installed (tools/setup --bench installs it)")
-    ours = [tool, *TYPICAL_RUN, "-o", os.path.join(work, "dampplot.png")]
-    theirs = [gnuplot, "-e", f"samples='{samples}'; picture='{os.path.join(work, 'gnuplot.png')}'",
-              os.path.join(HERE, "gnuplot_curves.gp")]
 
+def time_pair(timer, runs, ours, theirs):
+    """Medians of wall time (s) and peak memory (KiB), and the largest peak, of two commands
+    run alternately."""
     lines = subprocess.run([timer, str(runs), "--", *ours, "--", *theirs], check=True,
                            capture_output=True, text=True).stdout.splitlines()
     figures = {}
@@ -49,6 +49,41 @@ def compare_with_gnuplot(tool, timer, runs, work):
         peak = [int(p) for _, p in runs_of]
         figures[name] = (statistics.median(wall), statistics.median(peak), max(peak))
     return figures
+
+
+def compare_with_gnuplot(tool, timer, runs, work):
+    """dampplot-png against gnuplot in two forms, each pair alternating: gnuplot reading the
+    samples from a file (three times, once a curve), and from an in-memory data block, its
+    fastest form."""
+    rows = sample_rows(tool)
+    data = "".join("\t".join(row) + "\n" for row in rows)
+    samples = os.path.join(work, "samples.tsv")
+    with open(samples, "w") as out:
+        out.write(data)
+    block = os.path.join(work, "samples_block.gp")
+    with open(block, "w") as out:
+        out.write("$samples << EOD\n" + data + "EOD\n")
+
+    gnuplot = shutil.which("gnuplot")
+    if gnuplot is None:
+        sys.exit("gnuplot is not installed (tools/setup --bench installs it)")
+    ours = [tool, *TYPICAL_RUN, "-o", os.path.join(work, "dampplot.png")]
+    picture = os.path.join(work, "gnuplot.png")
+    from_file = [gnuplot, "-e", f"samples='{samples}'; picture='{picture}'",
+                 os.path.join(HERE, "gnuplot_curves.gp")]
+    from_block = [gnuplot, "-e", f"picture='{picture}'", block,
+                  os.path.join(HERE, "gnuplot_curves_block.gp")]
+
+    against_file = time_pair(timer, runs, ours, from_file)
+    against_block = time_pair(timer, runs, ours, from_block)
+    return {
+        "ours": against_block["ours"],
+        "ours_max_kib": max(against_file["ours"][2], against_block["ours"][2]),
+        "file": against_file["theirs"],
+        "block": against_block["theirs"],
+        "ratio_file": against_file["theirs"][0] / against_file["ours"][0],
+        "ratio_block": against_block["theirs"][0] / against_block["ours"][0],
+    }
 
 
 def google_benchmark_rows(binary):
@@ -88,15 +123,19 @@ def main():
     with tempfile.TemporaryDirectory() as work:
         figures = compare_with_gnuplot(tool, os.path.join(bench_dir, "process_timer"), args.runs,
                                        work)
-    ours_ms, ours_kib, ours_max_kib = figures["ours"][0] * 1e3, figures["ours"][1], figures["ours"][2]
-    theirs_ms, theirs_kib = figures["theirs"][0] * 1e3, figures["theirs"][1]
-    ratio = theirs_ms / ours_ms
+    ours_ms, ours_kib = figures["ours"][0] * 1e3, figures["ours"][1]
+    ours_max_kib = figures["ours_max_kib"]
     rows.append((f"dampplot-png, typical run to PNG ({args.runs} runs)",
                  f"{ours_ms:.2f} ms, {ours_kib / 1024:.2f} MiB", "", ""))
-    rows.append((f"gnuplot png terminal, same samples ({args.runs} runs)",
-                 f"{theirs_ms:.2f} ms, {theirs_kib / 1024:.2f} MiB", "", ""))
-    rows.append(("  speed: gnuplot time / dampplot-png time", f"{ratio:.1f}x", ">= 7x",
-                 verdict(ratio >= 7)))
+    for form, label in (("file", "reading a TSV file"), ("block", "in-memory data block")):
+        theirs_ms, theirs_kib = figures[form][0] * 1e3, figures[form][1]
+        rows.append((f"gnuplot png terminal, same samples, {label} ({args.runs} runs)",
+                     f"{theirs_ms:.2f} ms, {theirs_kib / 1024:.2f} MiB", "", ""))
+    rows.append(("  speed: gnuplot (TSV file) time / dampplot-png time",
+                 f"{figures['ratio_file']:.1f}x", "", ""))
+    fastest = min(figures["ratio_file"], figures["ratio_block"])
+    rows.append(("  speed: gnuplot's fastest form time / dampplot-png time", f"{fastest:.1f}x",
+                 ">= 5x", verdict(fastest >= 5)))
     rows.append(("  peak memory of dampplot-png (median / max)",
                  f"{ours_kib / 1024:.2f} / {ours_max_kib / 1024:.2f} MiB", "< 4 MiB",
                  verdict(ours_max_kib < 4 * 1024)))
