@@ -144,9 +144,8 @@ PngCommandLine ParsePngCommandLine(std::span<const std::string_view> args) {
   // getopt_long wants the C form, which it may reorder: its own copy.
   std::vector<std::string> words = {std::string(kPngToolName)};
   words.insert(words.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (std::string& word : words) argv.push_back(word.data());
-  argv.push_back(nullptr);
+  std::vector<char*> argv(words.size() + 1, nullptr);
+  std::transform(words.begin(), words.end(), argv.begin(), [](std::string& w) { return w.data(); });
   const int argc = static_cast<int>(words.size());
 
   PngCommandLine result;
