@@ -7,10 +7,6 @@ namespace {
 
 constexpr auto kPresentInterval = std::chrono::nanoseconds(1'000'000'000 / kPresentsPerSecond);
 constexpr auto kTimePerPixelOp = std::chrono::nanoseconds(1'000'000'000 / kPixelOpsPerSecond);
-// Drawing this far behind its schedule means the program paused: pacing starts afresh.
-constexpr auto kIdleGap = std::chrono::milliseconds(2);
-// Shorter debts are left for the next drawing call or the next wait.
-constexpr auto kShortestSleep = std::chrono::milliseconds(1);
 
 }  // namespace
 
@@ -45,11 +41,11 @@ void DrawPacer::Drawn(const DirtyRect& changed, long pixel_ops) {
   pending_.Add(changed);
   stats_.pixel_ops += pixel_ops;
   Clock::time_point now = clock_.Now();
-  if (paced_until_ + kIdleGap < now) paced_until_ = now;
+  if (paced_until_ + grain_.idle_gap < now) paced_until_ = now;
   paced_until_ += pixel_ops * kTimePerPixelOp;
   for (;;) {
     if (!pending_.Empty() && now >= next_present_) Present();
-    if (paced_until_ - now < kShortestSleep) return;
+    if (paced_until_ - now < grain_.shortest_sleep) return;
     Clock::time_point wake = paced_until_;
     if (!pending_.Empty()) wake = std::min(wake, next_present_);
     clock_.WaitUntil(wake, nullptr, *keys_);

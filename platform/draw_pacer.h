@@ -18,6 +18,17 @@ inline constexpr long kPixelOpsPerSecond = 10'000'000;
 // The screen shows the drawing at most this many times a second.
 inline constexpr int kPresentsPerSecond = 60;
 
+// How finely a screen's clock sleeps: debts shorter than `shortest_sleep` are left for the next
+// drawing call, and drawing more than `idle_gap` behind its schedule means the program paused,
+// so pacing starts afresh. A sleep that ends late by less than the gap loses no time.
+struct PacerSleepGrain {
+  ConsoleIo::Clock::duration shortest_sleep;
+  ConsoleIo::Clock::duration idle_gap;
+};
+// A process sleeping on the monotonic clock wakes within a fraction of a millisecond.
+inline constexpr PacerSleepGrain kProcessSleepGrain{std::chrono::milliseconds(1),
+                                                    std::chrono::milliseconds(2)};
+
 class DrawPacer {
  public:
   using Clock = ConsoleIo::Clock;
@@ -42,7 +53,8 @@ class DrawPacer {
   };
 
   // Sleeps with clock.WaitUntil, with no window, so nothing but time passes while it sleeps.
-  DrawPacer(ConsoleIo& clock, Target& target) : clock_(clock), target_(target) {}
+  DrawPacer(ConsoleIo& clock, Target& target, PacerSleepGrain grain = kProcessSleepGrain)
+      : clock_(clock), target_(target), grain_(grain) {}
 
   // The screen has just opened: pacing starts afresh, nothing pending, totals cleared; `keys`
   // is the sink the console's waits are given.
@@ -62,6 +74,7 @@ class DrawPacer {
 
   ConsoleIo& clock_;
   Target& target_;
+  PacerSleepGrain grain_;
   KeySink* keys_ = nullptr;
   // Changed since the last present, in framebuffer pixels.
   DirtyRect pending_ = DirtyRect::NoChange();

@@ -1,0 +1,62 @@
+#include "web/canvas_screen.h"
+
+#include "web/dom_keys.h"
+#include "web/page_bridge.h"
+
+namespace dampplot {
+
+bool CanvasScreen::Open(const std::string&, KeySink& keys) {
+  if (!open_ && !page::ShowCanvas()) return false;
+  open_ = true;
+  pacer_.Start(keys);
+  return true;
+}
+
+void CanvasScreen::Close() {
+  if (!open_) return;
+  open_ = false;
+  frame_ = nullptr;
+  page::ShowTerminal();
+}
+
+void CanvasScreen::Drawn(const Framebuffer& frame, const DirtyRect& changed, long pixel_ops) {
+  if (!open_) return;
+  frame_ = &frame;
+  pacer_.Drawn(changed, pixel_ops);
+}
+
+void CanvasScreen::Present(const DirtyRect& area) {
+  if (frame_ == nullptr) return;
+  const int width = area.x1 - area.x0 + 1;
+  const int height = area.y1 - area.y0 + 1;
+  rgba_.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
+  std::size_t at = 0;
+  for (int y = area.y0; y <= area.y1; ++y) {
+    for (int x = area.x0; x <= area.x1; ++x) {
+      const Rgb& color = kStandardPalette[frame_->At(x, y) & 15];
+      rgba_[at++] = color.r;
+      rgba_[at++] = color.g;
+      rgba_[at++] = color.b;
+      rgba_[at++] = 255;
+    }
+  }
+  page::PaintCanvas(rgba_.data(), area.x0, area.y0, width, height);
+}
+
+void CanvasScreen::Flush() {
+  pacer_.Flush();
+}
+
+void CanvasScreen::PumpEvents(KeySink& sink) {
+  if (!open_) return;
+  pacer_.Flush();
+  page::CanvasKey key;
+  while (page::TakeCanvasKey(key)) {
+    const DomKeyCodes codes =
+        TranslateDomKey({key.key, key.code, key.ctrl, key.alt, key.shift, key.repeat});
+    if (codes.kind == DomKeyCodes::Kind::kBreak) sink.RequestBreak();
+    for (const char code : codes.codes) sink.PushKey(static_cast<std::uint8_t>(code));
+  }
+}
+
+}  // namespace dampplot

@@ -1,0 +1,108 @@
+#include "web/page_bridge.h"
+
+#include <emscripten.h>
+
+#include <array>
+
+// Each call goes to Module.page, the object web/page/page.js hands the program when it starts.
+// clang-format off
+EM_JS(void, dampplot_write_to_terminal, (const char* bytes, int length), {
+  Module.page.write(HEAPU8.slice(bytes, bytes + length));
+});
+
+EM_JS(int, dampplot_terminal_input_length, (), {
+  return Module.page.terminalInputLength();
+});
+
+EM_JS(void, dampplot_take_terminal_input, (char* into, int length), {
+  HEAPU8.set(Module.page.takeTerminalInput(length), into);
+});
+
+// Returns -1 when no key waits, else the modifier bits (1 Ctrl, 2 Alt, 4 Shift, 8 repeat).
+EM_JS(int, dampplot_take_canvas_key, (char* key, int key_size, char* code, int code_size), {
+  const event = Module.page.takeCanvasKey();
+  if (!event) return -1;
+  stringToUTF8(event.key, key, key_size);
+  stringToUTF8(event.code, code, code_size);
+  return (event.ctrlKey ? 1 : 0) | (event.altKey ? 2 : 0) | (event.shiftKey ? 4 : 0) |
+         (event.repeat ? 8 : 0);
+});
+
+EM_ASYNC_JS(void, dampplot_wait_for_input, (double milliseconds), {
+  await Module.page.waitForInput(milliseconds);
+});
+
+EM_ASYNC_JS(void, dampplot_sleep, (double milliseconds), {
+  await Module.page.sleep(milliseconds);
+});
+
+EM_JS(int, dampplot_show_canvas, (), {
+  return Module.page.showCanvas() ? 1 : 0;
+});
+
+EM_JS(void, dampplot_show_terminal, (), {
+  Module.page.showTerminal();
+});
+
+EM_JS(void, dampplot_paint_canvas, (const std::uint8_t* rgba, int x, int y, int width, int height), {
+  Module.page.paint(HEAPU8.slice(rgba, rgba + width * height * 4), x, y, width, height);
+});
+
+EM_JS(void, dampplot_run_ended, (int status), {
+  Module.page.ended(status);
+});
+// clang-format on
+
+namespace dampplot::page {
+
+void WriteToTerminal(std::string_view bytes) {
+  if (!bytes.empty()) dampplot_write_to_terminal(bytes.data(), static_cast<int>(bytes.size()));
+}
+
+std::string TakeTerminalInput() {
+  std::string bytes(static_cast<std::size_t>(dampplot_terminal_input_length()), '\0');
+  if (!bytes.empty()) dampplot_take_terminal_input(bytes.data(), static_cast<int>(bytes.size()));
+  return bytes;
+}
+
+bool TakeCanvasKey(CanvasKey& key) {
+  // KeyboardEvent.key and .code are short names ("ArrowLeft") or one character.
+  std::array<char, 64> key_text{};
+  std::array<char, 64> code_text{};
+  const int bits = dampplot_take_canvas_key(key_text.data(), static_cast<int>(key_text.size()),
+                                            code_text.data(), static_cast<int>(code_text.size()));
+  if (bits < 0) return false;
+  key.key = key_text.data();
+  key.code = code_text.data();
+  key.ctrl = (bits & 1) != 0;
+  key.alt = (bits & 2) != 0;
+  key.shift = (bits & 4) != 0;
+  key.repeat = (bits & 8) != 0;
+  return true;
+}
+
+void WaitForInput(double milliseconds) {
+  dampplot_wait_for_input(milliseconds);
+}
+
+void Sleep(double milliseconds) {
+  dampplot_sleep(milliseconds);
+}
+
+bool ShowCanvas() {
+  return dampplot_show_canvas() != 0;
+}
+
+void ShowTerminal() {
+  dampplot_show_terminal();
+}
+
+void PaintCanvas(const std::uint8_t* rgba, int x, int y, int width, int height) {
+  dampplot_paint_canvas(rgba, x, y, width, height);
+}
+
+void RunEnded(int status) {
+  dampplot_run_ended(status);
+}
+
+}  // namespace dampplot::page

@@ -1,0 +1,44 @@
+// The program's calls into the page it runs on (web/page/page.js). The page holds the terminal,
+// the canvas and the input that arrived since the program last looked; waiting hands control
+// back to the browser until input arrives or the time is up.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace dampplot::page {
+
+// Bytes to the terminal, as a terminal program writes them.
+void WriteToTerminal(std::string_view bytes);
+// The bytes typed into the terminal since the last call.
+std::string TakeTerminalInput();
+
+// A key pressed while the canvas is shown, oldest first.
+struct CanvasKey {
+  std::string key;
+  std::string code;
+  bool ctrl = false;
+  bool alt = false;
+  bool shift = false;
+  bool repeat = false;
+};
+// False when no key is waiting.
+bool TakeCanvasKey(CanvasKey& key);
+
+// Gives the browser control until input arrives (typed or pressed on the canvas) or
+// `milliseconds` pass; a negative time waits for input only.
+void WaitForInput(double milliseconds);
+// Gives the browser control for `milliseconds`; input arriving meanwhile waits.
+void Sleep(double milliseconds);
+
+// Shows the canvas in the terminal's place; false when the page has no canvas to draw on.
+bool ShowCanvas();
+void ShowTerminal();
+// Paints `width` x `height` pixels, rows of RGBA bytes, at (x, y) of the canvas.
+void PaintCanvas(const std::uint8_t* rgba, int x, int y, int width, int height);
+
+// The run is over: the page shows its status and offers another run.
+void RunEnded(int status);
+
+}  // namespace dampplot::page

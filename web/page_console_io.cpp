@@ -1,0 +1,75 @@
+#include "web/page_console_io.h"
+
+#include <chrono>
+#include <utility>
+
+#include "platform/counting_key_sink.h"
+#include "platform/key_sink.h"
+#include "web/page_bridge.h"
+
+namespace dampplot {
+namespace {
+
+constexpr char kInterruptKey = '\x03';  // Ctrl+C
+
+double MillisecondsUntil(ConsoleIo::Clock::time_point deadline) {
+  return std::chrono::duration<double, std::milli>(deadline - ConsoleIo::Clock::now()).count();
+}
+
+}  // namespace
+
+void PageConsoleIo::Write(std::string_view bytes) {
+  page::WriteToTerminal(bytes);
+}
+
+void PageConsoleIo::TakeTyped() {
+  if (next_ == typed_.size()) {
+    typed_.clear();
+    next_ = 0;
+  }
+  for (const char byte : page::TakeTerminalInput()) {
+    if (byte == kInterruptKey) {
+      interrupted_ = true;
+    } else {
+      typed_.push_back(byte);
+    }
+  }
+}
+
+int PageConsoleIo::ReadByte(Clock::time_point deadline, WindowEvents* window, KeySink& sink) {
+  const bool bounded = deadline != Clock::time_point::max();
+  for (;;) {
+    TakeTyped();
+    if (next_ < typed_.size()) return static_cast<unsigned char>(typed_[next_++]);
+    if (interrupted_) return kNoByte;  // the caller looks at the break flag
+    if (window != nullptr) {
+      CountingKeySink counted(sink);
+      window->PumpEvents(counted);
+      if (counted.Count() > 0) return kNoByte;
+    }
+    if (bounded && Now() >= deadline) return kNoByte;
+    page::WaitForInput(bounded ? MillisecondsUntil(deadline) : -1.0);
+  }
+}
+
+void PageConsoleIo::WaitUntil(Clock::time_point deadline, WindowEvents* window, KeySink& sink) {
+  for (;;) {
+    if (window != nullptr) window->PumpEvents(sink);
+    const double left = MillisecondsUntil(deadline);
+    if (left <= 0) return;
+    page::Sleep(left);
+  }
+}
+
+bool PageConsoleIo::TakeInterrupt() {
+  TakeTyped();
+  return std::exchange(interrupted_, false);
+}
+
+void PageConsoleIo::DiscardTypedAhead() {
+  TakeTyped();
+  typed_.clear();
+  next_ = 0;
+}
+
+}  // namespace dampplot

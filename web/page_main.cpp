@@ -1,0 +1,37 @@
+// dampplot on a web page: the same run, with its console on the page's terminal and its
+// graphics on the page's canvas. When the run ends the page shows the exit status.
+#include <exception>
+#include <string>
+
+#include "driver/program_flow.h"
+#include "web/canvas_screen.h"
+#include "web/page_bridge.h"
+#include "web/page_console_io.h"
+
+namespace {
+
+// For faults outside the program's own ways of ending (out of memory, say): one line, status 70.
+constexpr int kInternalFaultStatus = 70;
+
+int Run() {
+  try {
+    dampplot::PageConsoleIo terminal;
+    dampplot::Console console(terminal);
+    dampplot::CanvasScreen screen(terminal);
+    dampplot::GraphicsDevice graph(screen, console);
+    dampplot::Platform platform{console, graph};
+    return dampplot::RunProgram(platform);
+  } catch (const std::exception& fault) {
+    dampplot::page::WriteToTerminal(std::string("dampplot: internal error: ") + fault.what() +
+                                    "\n");
+    return kInternalFaultStatus;
+  }
+}
+
+}  // namespace
+
+int main() {
+  const int status = Run();
+  dampplot::page::RunEnded(status);
+  return status;
+}
