@@ -20,28 +20,17 @@ DomKeyCodes Extended(std::uint8_t scan_code) {
 // Keys without a character by their KeyboardEvent.key. The keypad with Num Lock off gives the
 // same names ("Home" for 7), and its 5 is "Clear".
 constexpr std::array<std::pair<std::string_view, ExtendedKey>, 23> kNamedKeys = {{
-    {"F1", ExtendedKey::kF1},
-    {"F2", ExtendedKey::kF2},
-    {"F3", ExtendedKey::kF3},
-    {"F4", ExtendedKey::kF4},
-    {"F5", ExtendedKey::kF5},
-    {"F6", ExtendedKey::kF6},
-    {"F7", ExtendedKey::kF7},
-    {"F8", ExtendedKey::kF8},
-    {"F9", ExtendedKey::kF9},
-    {"F10", ExtendedKey::kF10},
-    {"F11", ExtendedKey::kF11},
-    {"F12", ExtendedKey::kF12},
-    {"ArrowUp", ExtendedKey::kUp},
-    {"ArrowDown", ExtendedKey::kDown},
-    {"ArrowLeft", ExtendedKey::kLeft},
-    {"ArrowRight", ExtendedKey::kRight},
-    {"Home", ExtendedKey::kHome},
-    {"End", ExtendedKey::kEnd},
-    {"PageUp", ExtendedKey::kPageUp},
-    {"PageDown", ExtendedKey::kPageDown},
-    {"Insert", ExtendedKey::kInsert},
-    {"Delete", ExtendedKey::kDelete},
+    {"F1", ExtendedKey::kF1},          {"F2", ExtendedKey::kF2},
+    {"F3", ExtendedKey::kF3},          {"F4", ExtendedKey::kF4},
+    {"F5", ExtendedKey::kF5},          {"F6", ExtendedKey::kF6},
+    {"F7", ExtendedKey::kF7},          {"F8", ExtendedKey::kF8},
+    {"F9", ExtendedKey::kF9},          {"F10", ExtendedKey::kF10},
+    {"F11", ExtendedKey::kF11},        {"F12", ExtendedKey::kF12},
+    {"ArrowUp", ExtendedKey::kUp},     {"ArrowDown", ExtendedKey::kDown},
+    {"ArrowLeft", ExtendedKey::kLeft}, {"ArrowRight", ExtendedKey::kRight},
+    {"Home", ExtendedKey::kHome},      {"End", ExtendedKey::kEnd},
+    {"PageUp", ExtendedKey::kPageUp},  {"PageDown", ExtendedKey::kPageDown},
+    {"Insert", ExtendedKey::kInsert},  {"Delete", ExtendedKey::kDelete},
     {"Clear", ExtendedKey::kCenter},
 }};
 
@@ -73,9 +62,9 @@ DomKeyCodes TranslateDomKey(const DomKeyEvent& event) {
     // As in the window: a function key takes Alt before Ctrl before Shift; the other keys
     // know only Ctrl.
     const bool function_key = *named <= ExtendedKey::kF12;
-    const KeyModifiers modifiers = function_key
-                                       ? KeyModifiers{event.shift, event.alt, event.ctrl && !event.alt}
-                                       : KeyModifiers{false, false, event.ctrl};
+    const KeyModifiers modifiers =
+        function_key ? KeyModifiers{event.shift, event.alt, event.ctrl && !event.alt}
+                     : KeyModifiers{false, false, event.ctrl};
     return Extended(ScanCodeOf(*named, modifiers));
   }
   if (!IsOneCharacter(event.key)) return {};  // modifiers, dead keys, media keys

@@ -156,5 +156,33 @@ TEST_F(DrawPacerTest, ALongDrawingLooksAtTheDeviceBetweenSleeps) {
   ADD_FAILURE() << "the stop did not end the drawing";
 }
 
+// A clock whose sleeps end late (a browser's timers) keeps the fill rate when its grain is coarse
+// enough: the lateness stays inside the idle gap and is made good by the drawing that follows.
+// With a process's fine grain the same lateness is taken for pauses and lost every time.
+TEST(DrawPacerGrainTest, LateSleepsLoseNoTimeWithACoarseGrain) {
+  const struct {
+    const char* what;
+    PacerSleepGrain grain;
+    milliseconds at_least, at_most;
+  } cases[] = {
+      {"coarse grain", {milliseconds(8), milliseconds(12)}, milliseconds(1000), milliseconds(1012)},
+      {"a process's grain", kProcessSleepGrain, milliseconds(2000), milliseconds(5000)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    MemoryConsoleIo io{""};
+    io.on_wait = [&io] { io.AdvanceClock(milliseconds(4)); };
+    Console console{io};
+    RecordingTarget target{io};
+    DrawPacer pacer{io, target, c.grain};
+    pacer.Start(console);
+    const Clock::time_point start = io.Now();
+    // The splash sweep's shape: a second of drawing in 640 calls of 1.56 ms each.
+    for (int x = 0; x < kScreenWidth; ++x) pacer.Drawn({x, 0, x, kScreenHeight - 1}, 15'625);
+    EXPECT_GE(io.Now() - start, c.at_least);
+    EXPECT_LE(io.Now() - start, c.at_most);
+  }
+}
+
 }  // namespace
 }  // namespace dampplot
