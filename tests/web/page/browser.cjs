@@ -84,6 +84,22 @@ async function launch(puppeteer) {
   };
 }
 
+// Serves `site`, starts the browser, and runs `body(browser, url)`; everything ends with it.
+async function withBrowser(modules, site, body) {
+  const puppeteer = require(path.join(path.resolve(modules), 'puppeteer-core'));
+  const server = await serve(path.resolve(site));
+  try {
+    const chromium = await launch(puppeteer);
+    try {
+      return await body(chromium.browser, server.url);
+    } finally {
+      await chromium.close();
+    }
+  } finally {
+    await server.close();
+  }
+}
+
 function sleep(milliseconds) {
   return new Promise((resolve) => setTimeout(resolve, milliseconds));
 }
@@ -225,4 +241,4 @@ class PageRun {
   }
 }
 
-module.exports = { serve, launch, sleep, PageRun, PROMPT_ROWS, PROMPTS, WIDTH, HEIGHT };
+module.exports = { withBrowser, sleep, PageRun, PROMPT_ROWS, PROMPTS, WIDTH, HEIGHT };

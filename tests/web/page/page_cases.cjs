@@ -10,7 +10,7 @@ const { execFileSync } = require('child_process');
 const fs = require('fs');
 const path = require('path');
 
-const { serve, launch, sleep, PageRun, PROMPT_ROWS, WIDTH, HEIGHT } = require('./browser.cjs');
+const { withBrowser, sleep, PageRun, PROMPT_ROWS, WIDTH, HEIGHT } = require('./browser.cjs');
 
 const TYPICAL = ['0', '10', '2', '0.5', '0', '3'];
 const CURVES_TIMEOUT = 20000; // the three curves take about 8.4 s
@@ -79,6 +79,16 @@ function curvePixels(run) {
   }, CURVE_COLOURS, WIDTH, HEIGHT);
 }
 
+// Types `text` at the first prompt, then Ctrl+C; returns the row it was typed on.
+async function breakWhileTyping(run, text) {
+  const row = PROMPT_ROWS[0] + 1;
+  await run.waitRow(row - 1, 'Podaj poczatkowa wartosc przedzialu a:');
+  await run.page.keyboard.type(text);
+  await run.waitRow(row, text);
+  await run.ctrl('KeyC');
+  return row;
+}
+
 const CASES = {
   // The typical run typed into the terminal: the dialogue reads as on the desktop, and the
   // screens are the pictures of the same run.
@@ -130,14 +140,10 @@ const CASES = {
   },
 
   async ctrl_c_while_typing(run) {
-    const row = PROMPT_ROWS[0];
-    await run.waitRow(row, 'Podaj poczatkowa wartosc przedzialu a:');
-    await run.page.keyboard.type('12');
-    await run.waitRow(row + 1, '12');
-    await run.ctrl('KeyC');
+    const row = await breakWhileTyping(run, '12');
     const end = await run.exitStatus();
     assert.equal(end.status, 255);
-    assert.equal((await run.rows())[row], '12^C');
+    assert.equal((await run.rows())[row - 1], '12^C');
   },
 
   // Ctrl+Pause on the canvas is the break: "^C" is written to the (hidden) terminal.
@@ -189,18 +195,14 @@ const CASES = {
   // "Run again" starts a fresh run: nothing of the last one is left, not even the line the
   // editor would bring back with Ctrl+F.
   async run_again(run) {
-    const row = PROMPT_ROWS[0];
-    await run.waitRow(row, 'Podaj poczatkowa wartosc przedzialu a:');
-    await run.page.keyboard.type('12');
-    await run.waitRow(row + 1, '12');
-    await run.ctrl('KeyC');
+    const row = await breakWhileTyping(run, '12');
     assert.equal((await run.exitStatus()).status, 255);
     await run.page.click('#again');
-    await run.waitRow(row, 'Podaj poczatkowa wartosc przedzialu a:');
+    await run.waitRow(row - 1, 'Podaj poczatkowa wartosc przedzialu a:');
     assert.equal(await run.page.evaluate(() => document.getElementById('end').hidden), true);
     await run.ctrl('KeyF');
     await run.page.keyboard.type('x');
-    await run.waitRow(row + 1, 'x');
+    await run.waitRow(row, 'x');
     await run.page.keyboard.press('Enter');
     const end = await run.exitStatus();
     assert.equal(end.status, 106);
@@ -213,19 +215,13 @@ async function main() {
   const opts = options();
   const check = CASES[opts.case];
   if (!check) throw new Error(`no case ${opts.case}; cases: ${Object.keys(CASES).join(' ')}`);
-  const puppeteer = require(path.join(path.resolve(opts.modules), 'puppeteer-core'));
-  const server = await serve(path.resolve(opts.site));
-  const chromium = await launch(puppeteer);
   const started = Date.now();
-  try {
-    const run = await PageRun.open(chromium.browser, server.url);
+  await withBrowser(opts.modules, opts.site, async (browser, url) => {
+    const run = await PageRun.open(browser, url);
     await check(run, opts);
     assert.deepEqual(run.errors, [], 'errors on the page');
-    console.log(`${opts.case}: passed in ${((Date.now() - started) / 1000).toFixed(1)} s`);
-  } finally {
-    await chromium.close();
-    await server.close();
-  }
+  });
+  console.log(`${opts.case}: passed in ${((Date.now() - started) / 1000).toFixed(1)} s`);
 }
 
 main().catch((error) => {
