@@ -47,16 +47,24 @@ void CanvasScreen::Flush() {
   pacer_.Flush();
 }
 
-void CanvasScreen::PumpEvents(KeySink& sink) {
-  if (!open_) return;
+int CanvasScreen::PumpEvents(KeySink& sink) {
+  if (!open_) return 0;
   pacer_.Flush();
+  int handed_over = 0;
   page::CanvasKey key;
   while (page::TakeCanvasKey(key)) {
     const DomKeyCodes codes =
         TranslateDomKey({key.key, key.code, key.ctrl, key.alt, key.shift, key.repeat});
-    if (codes.kind == DomKeyCodes::Kind::kBreak) sink.RequestBreak();
-    for (const char code : codes.codes) sink.PushKey(static_cast<std::uint8_t>(code));
+    if (codes.kind == DomKeyCodes::Kind::kBreak) {
+      sink.RequestBreak();
+      ++handed_over;
+    }
+    for (const char code : codes.codes) {
+      sink.PushKey(static_cast<std::uint8_t>(code));
+      ++handed_over;
+    }
   }
+  return handed_over;
 }
 
 }  // namespace dampplot

@@ -31,7 +31,7 @@ class CanvasScreen final : public Screen, public WindowEvents, private DrawPacer
 
   // WindowEvents: the page wakes the console's waits itself, so there is no descriptor.
   int EventFd() const override { return -1; }
-  void PumpEvents(KeySink& sink) override;
+  int PumpEvents(KeySink& sink) override;
   void Flush() override;
 
  private:

@@ -3,7 +3,6 @@
 #include <chrono>
 #include <utility>
 
-#include "platform/counting_key_sink.h"
 #include "platform/key_sink.h"
 #include "web/page_bridge.h"
 
@@ -42,11 +41,7 @@ int PageConsoleIo::ReadByte(Clock::time_point deadline, WindowEvents* window, Ke
     TakeTyped();
     if (next_ < typed_.size()) return static_cast<unsigned char>(typed_[next_++]);
     if (interrupted_) return kNoByte;  // the caller looks at the break flag
-    if (window != nullptr) {
-      CountingKeySink counted(sink);
-      window->PumpEvents(counted);
-      if (counted.Count() > 0) return kNoByte;
-    }
+    if (window != nullptr && window->PumpEvents(sink) > 0) return kNoByte;
     if (bounded && Now() >= deadline) return kNoByte;
     page::WaitForInput(bounded ? MillisecondsUntil(deadline) : -1.0);
   }
