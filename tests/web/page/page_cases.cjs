@@ -2,7 +2,8 @@
 // as a user would and checks what the page shows against the desktop program and against
 // dampplot-png's pictures of the same run.
 //
-//   node page_cases.cjs --site DIR --modules DIR --png-tool PATH --desktop PATH --work DIR CASE
+//   node page_cases.cjs --site DIR --modules DIR --png-tool PATH --desktop PATH --python PATH
+//                       --work DIR CASE
 'use strict';
 
 const assert = require('assert/strict');
@@ -21,7 +22,7 @@ function options() {
   const args = process.argv.slice(2);
   const named = {};
   while (args.length > 1 && args[0].startsWith('--')) named[args.shift().slice(2)] = args.shift();
-  for (const name of ['site', 'modules', 'png-tool', 'desktop', 'work']) {
+  for (const name of ['site', 'modules', 'png-tool', 'desktop', 'python', 'work']) {
     if (!named[name]) throw new Error(`--${name} is required`);
   }
   return { ...named, case: args[0] };
@@ -41,7 +42,7 @@ function reference(opts, values, what) {
 // having no display).
 function desktopRows(opts, values) {
   const script = path.join(__dirname, 'desktop_transcript.py');
-  const out = execFileSync('python3', [script, opts.desktop, ...values], { timeout: 30000 });
+  const out = execFileSync(opts.python, [script, opts.desktop, ...values], { timeout: 30000 });
   return JSON.parse(out).rows;
 }
 
