@@ -5,6 +5,7 @@
 #include "display/screens.h"
 #include "driver/parameter_dialogue.h"
 #include "driver/phase_runner.h"
+#include "driver/window_title.h"
 #include "numerics/sample_tables.h"
 #include "platform/run_stop.h"
 
@@ -17,6 +18,8 @@ void EnterGraphics(PlotSession& session, Platform& platform) {
   if (session.GraphStatus != 0) {
     platform.console.WriteText("Graph Error");
     platform.console.CheckIo();
+    // The console keeps the bare words; standard error says why.
+    platform.console.WriteMessage("dampplot: " + platform.graph.InitFailure());
     throw Halt(0);
   }
 }
@@ -35,7 +38,7 @@ int RunProgram(Platform& platform) {
     phases.Phase("EnterGraphics", [&] { EnterGraphics(session, platform); });
     phases.Phase("ShowSplash", [&] { ShowSplash(session, platform); });
 
-    platform.graph.SetWindowTitle(std::string(kPlotWindowTitle));
+    platform.graph.SetWindowTitle(PlotWindowTitle(session));
     phases.Phase("EnterGraphics", [&] { EnterGraphics(session, platform); });
     phases.Phase("DrawPlotScreen", [&] { DrawPlotScreen(session, platform); });
     phases.Phase("DrawCurves", [&] { DrawCurves(session, platform); });

@@ -10,9 +10,9 @@ namespace dampplot {
 
 inline constexpr std::string_view kSplashWindowTitle =
     "dampplot: f(x)=A*exp(-a*x+b)*sin(c*x) - splash";
-inline constexpr std::string_view kPlotWindowTitle = "dampplot: f(x)=A*exp(-a*x+b)*sin(c*x) - plot";
 
-// Returns with graphics mode on, or ends the run with "Graph Error" and status 0.
+// Returns with graphics mode on, or ends the run with "Graph Error" and status 0, the reason
+// in one line on standard error.
 void EnterGraphics(PlotSession& session, Platform& platform);
 
 // Runs the program on `platform` and returns its exit status. A run-time error is reported here,

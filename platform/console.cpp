@@ -39,6 +39,10 @@ void Console::WriteLine(std::string_view text) {
   io_.Write(line);
 }
 
+void Console::WriteMessage(std::string_view line) {
+  io_.WriteMessage(line);
+}
+
 int Console::PeekInputChar() {
   if (io_error_ != 0) return kEndOfInputChar;
   if (input_pos_ >= input_line_.size()) {

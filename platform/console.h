@@ -29,6 +29,8 @@ class Console final : public KeySink {
   // Text at the cursor, visible at once. Writes nothing while an I/O error is pending.
   void WriteText(std::string_view text);
   void WriteLine(std::string_view text = {});
+  // One line of diagnosis on standard error (the console's text stays as it is).
+  void WriteMessage(std::string_view line);
 
   // Buffered line input. PeekInputChar gives the next buffered character, reading a new line
   // with ReadConsoleLine when the buffer is used up; each line ends with '\n'. When input has

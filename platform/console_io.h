@@ -20,6 +20,8 @@ class ConsoleIo {
   virtual ~ConsoleIo() = default;
 
   virtual void Write(std::string_view bytes) = 0;
+  // One line of diagnosis for standard error, beside the console's text; `line` has no line end.
+  virtual void WriteMessage(std::string_view line) = 0;
   // ClearScreen and CloseGraph clear the screen only on a terminal.
   virtual bool OutputIsTerminal() const = 0;
   // What clears the screen and homes the cursor: nothing on a pipe or a file, nor on a terminal

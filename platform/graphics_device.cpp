@@ -26,11 +26,13 @@ void GraphicsDevice::InitGraph(std::int16_t& driver, std::int16_t& mode, std::st
   // The driver is built in, so the path it would be loaded from plays no part.
   if (driver != kDetectDriver && (driver != kScreenDriver || mode != kScreenMode)) {
     result_ = kGraphInvalidDriver;
+    failure_ = "no such graphics driver or mode";
     return;
   }
   if (!graphics_) {
     if (!screen_.Open(title_, console_)) {
       result_ = kGraphNotDetected;
+      failure_ = screen_.OpenFailure();
       return;
     }
     graphics_ = true;

@@ -38,6 +38,8 @@ class GraphicsDevice {
   void InitGraph(std::int16_t& driver, std::int16_t& mode, std::string_view path);
   // Status of the last operation, 0 for success; reading it resets it.
   std::int16_t GraphResult();
+  // Why the last InitGraph that failed did, in a few words for the user.
+  const std::string& InitFailure() const { return failure_; }
   std::int16_t GetMaxX() const;
   std::int16_t GetMaxY() const;
   void SetColor(std::int16_t color);
@@ -76,6 +78,7 @@ class GraphicsDevice {
   Console& console_;
   Framebuffer frame_;
   std::string title_;
+  std::string failure_;
   bool graphics_ = false;
   std::int16_t result_ = 0;
   std::int16_t color_ = 15;

@@ -24,6 +24,8 @@ class MemoryConsoleIo final : public ConsoleIo {
                            bool output_is_terminal = false);
 
   const std::string& Output() const { return output_; }
+  // The lines given to WriteMessage, in order.
+  const std::vector<std::string>& Messages() const { return messages_; }
   // Milliseconds of each wait on the fake clock, in order.
   const std::vector<double>& Waits() const { return waits_; }
   // Called after each wait on the fake clock (a test logs pauses beside strokes with it).
@@ -34,6 +36,7 @@ class MemoryConsoleIo final : public ConsoleIo {
   void AdvanceClock(std::chrono::nanoseconds duration) { now_ += duration; }
 
   void Write(std::string_view bytes) override;
+  void WriteMessage(std::string_view line) override { messages_.emplace_back(line); }
   bool OutputIsTerminal() const override { return output_is_terminal_; }
   bool InputIsTerminal() const override { return kind_ == InputKind::kTyped; }
   int ReadByte(Clock::time_point deadline, WindowEvents* window, KeySink& sink) override;
@@ -51,6 +54,7 @@ class MemoryConsoleIo final : public ConsoleIo {
   InputKind kind_;
   bool output_is_terminal_;
   std::string output_;
+  std::vector<std::string> messages_;
   std::vector<double> waits_;
   Clock::time_point now_{};
   bool interrupted_ = false;

@@ -41,6 +41,8 @@ class Screen {
   virtual ~Screen() = default;
   // False when graphics cannot be shown here (no display).
   virtual bool Open(const std::string& title, KeySink& keys) = 0;
+  // After a failed Open: why, in a few words for the user ("no display: ...").
+  virtual std::string OpenFailure() const { return "no display"; }
   virtual void Close() = 0;
   // After each drawing call: what changed and how many pixel operations it took. `changed` may
   // be empty when the call only overwrote pixels with their own colour or drew off the screen.
@@ -53,6 +55,7 @@ class HeadlessScreen final : public Screen {
  public:
   explicit HeadlessScreen(bool available = true) : available_(available) {}
   bool Open(const std::string&, KeySink&) override { return available_; }
+  std::string OpenFailure() const override { return "no screen to show graphics on"; }
   void Close() override {}
   void Drawn(const Framebuffer&, const DirtyRect&, long) override {}
   WindowEvents* Events() override { return nullptr; }

@@ -52,6 +52,16 @@ bool IsRealDriver(std::string_view name) {
   return name == "x11" || name == "wayland" || name == "kmsdrm";
 }
 
+bool HasValue(const char* variable) {
+  return variable != nullptr && *variable != '\0';
+}
+
+// How the user named the display a driver tried, for the reason it failed.
+std::string DisplayName(std::string_view driver) {
+  const char* variable = driver == "x11" ? "DISPLAY" : "WAYLAND_DISPLAY";
+  return std::string(variable) + "=" + SDL_getenv(variable);
+}
+
 bool ListsDriver(std::string_view list, std::string_view name) {
   while (!list.empty()) {
     const std::size_t comma = list.find(',');
@@ -80,14 +90,21 @@ bool SdlScreen::StartVideo() {
 
   const char* asked = SDL_getenv("SDL_VIDEODRIVER");
   if (asked != nullptr && *asked != '\0') {
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+      failure_ = std::string("no window: SDL_VIDEODRIVER=") + asked + ": " + SDL_GetError();
+      return false;
+    }
     const char* name = SDL_GetCurrentVideoDriver();
     if (name != nullptr && (IsRealDriver(name) || ListsDriver(asked, name))) return true;
+    failure_ = std::string("no window: SDL_VIDEODRIVER=") + asked + " gave none";
     SDL_Quit();
     return false;
   }
   // Left alone, SDL falls back to its invisible offscreen driver when no display answers; so
   // try each real driver in SDL's own order.
+  const bool x11_named = HasValue(SDL_getenv("DISPLAY"));
+  const bool wayland_named = HasValue(SDL_getenv("WAYLAND_DISPLAY"));
+  std::string reasons;
   for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
     const char* name = SDL_GetVideoDriver(i);
     if (name == nullptr || !IsRealDriver(name)) continue;
@@ -95,35 +112,49 @@ bool SdlScreen::StartVideo() {
     const bool started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
     SDL_ResetHint(SDL_HINT_VIDEODRIVER);
     if (started) return true;
+    // The reasons of the window systems the environment names; the others were not expected.
+    const std::string_view driver = name;
+    if ((driver == "x11" && x11_named) || (driver == "wayland" && wayland_named)) {
+      reasons += (reasons.empty() ? "could not open " : "; nor ") + DisplayName(driver) + " (" +
+                 SDL_GetError() + ")";
+    }
   }
+  failure_ = reasons.empty() ? "no display: neither DISPLAY nor WAYLAND_DISPLAY is set"
+                             : "no window: " + reasons;
   SDL_Quit();
   return false;
 }
 
 bool SdlScreen::CreateWindow(const std::string& title) {
-  SDL_Rect usable;
-  scale_ = 1;
-  if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
-    scale_ = std::max(
-        1, std::min(usable.w / kScreenWidth, (usable.h - kFrameAllowance) / kScreenHeight));
+  Uint32 flags = SDL_WINDOW_RESIZABLE;
+  if (last_place_) {
+    place_ = *last_place_;
+    if (place_.maximised) flags |= SDL_WINDOW_MAXIMIZED;
+    if (place_.full_screen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  } else {
+    int scale = 1;
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
+      scale = std::max(
+          1, std::min(usable.w / kScreenWidth, (usable.h - kFrameAllowance) / kScreenHeight));
+    }
+    place_ = {SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kScreenWidth * scale,
+              kScreenHeight * scale};
   }
-  window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                             kScreenWidth * scale_, kScreenHeight * scale_, SDL_WINDOW_RESIZABLE);
-  if (window_ == nullptr) return false;
+  window_ = SDL_CreateWindow(title.c_str(), place_.x, place_.y, place_.width, place_.height, flags);
+  if (window_ == nullptr) {
+    failure_ = std::string("no window: ") + SDL_GetError();
+    return false;
+  }
+  // A window manager may not keep to it; the picture is never shrunk all the same.
   SDL_SetWindowMinimumSize(window_, kScreenWidth, kScreenHeight);
-
-  frame_surface_ =
-      SDL_CreateRGBSurfaceWithFormat(0, kScreenWidth, kScreenHeight, 8, SDL_PIXELFORMAT_INDEX8);
-  if (frame_surface_ == nullptr) return false;
-  SDL_Color colors[16];
-  for (int i = 0; i < 16; ++i) {
-    colors[i] = {kStandardPalette[i].r, kStandardPalette[i].g, kStandardPalette[i].b, 255};
+  place_.maximised = false;
+  place_.full_screen = false;
+  if (!last_place_) NotePlace();
+  if (!OnResize()) {
+    failure_ = std::string("no window surface: ") + SDL_GetError();
+    return false;
   }
-  SDL_SetPaletteColors(frame_surface_->format->palette, colors, 0, 16);
-  SDL_FillRect(frame_surface_, nullptr, 0);
-
-  OnResize();
-  if (window_surface_ == nullptr) return false;
   SDL_StartTextInput();
   event_fd_ = SdlWindowEventFd(window_);
   return true;
@@ -132,6 +163,7 @@ bool SdlScreen::CreateWindow(const std::string& title) {
 bool SdlScreen::Open(const std::string& title, KeySink& keys) {
   keys_ = &keys;
   if (window_ != nullptr) return true;
+  failure_.clear();
   QuietStderr quiet;
   if (!StartVideo()) return false;
   // Where the driver has a framebuffer of its own (X11's shared memory image), use it plainly:
@@ -155,9 +187,16 @@ bool SdlScreen::Open(const std::string& title, KeySink& keys) {
 void SdlScreen::Close() {
   if (!SDL_WasInit(SDL_INIT_VIDEO) && window_ == nullptr) return;
   QuietStderr quiet;
-  if (frame_surface_ != nullptr) SDL_FreeSurface(frame_surface_);
-  if (window_ != nullptr) SDL_DestroyWindow(window_);
-  frame_surface_ = nullptr;
+  if (window_ != nullptr) {
+    // The next window takes this one's place; the events of a last move are read first.
+    SDL_PumpEvents();
+    NotePlace();
+    const Uint32 flags = SDL_GetWindowFlags(window_);
+    place_.maximised = (flags & SDL_WINDOW_MAXIMIZED) != 0;
+    place_.full_screen = FullScreen();
+    last_place_ = place_;
+    SDL_DestroyWindow(window_);
+  }
   window_surface_ = nullptr;
   window_ = nullptr;
   keys_ = nullptr;
@@ -177,104 +216,77 @@ std::string SdlScreen::DriverName() const {
   return name != nullptr ? name : "";
 }
 
-void SdlScreen::OnResize() {
+bool SdlScreen::OnResize() {
   window_surface_ = SDL_GetWindowSurface(window_);
-  if (window_surface_ == nullptr) return;
-  const int w = window_surface_->w;
-  const int h = window_surface_->h;
-  // The largest 4:3 area that fits, centred.
-  if (w * kScreenHeight >= h * kScreenWidth) {
-    content_h_ = h;
-    content_w_ = h * kScreenWidth / kScreenHeight;
-  } else {
-    content_w_ = w;
-    content_h_ = w * kScreenHeight / kScreenWidth;
-  }
-  content_x_ = (w - content_w_) / 2;
-  content_y_ = (h - content_h_) / 2;
-  source_column_.resize(static_cast<std::size_t>(content_w_));
-  for (int dx = 0; dx < content_w_; ++dx) {
-    source_column_[static_cast<std::size_t>(dx)] = dx * kScreenWidth / content_w_;
-  }
+  if (window_surface_ == nullptr) return false;
+  placement_ = PlaceContent(window_surface_->w, window_surface_->h);
   for (int i = 0; i < 16; ++i) {
     window_colors_[i] = SDL_MapRGB(window_surface_->format, kStandardPalette[i].r,
                                    kStandardPalette[i].g, kStandardPalette[i].b);
   }
+  return true;
 }
 
-void SdlScreen::StretchToWindow(const DirtyRect& area) {
-  SDL_Rect src{area.x0, area.y0, area.x1 - area.x0 + 1, area.y1 - area.y0 + 1};
-  if (content_w_ == kScreenWidth && content_h_ == kScreenHeight) {
-    SDL_Rect dst{content_x_ + area.x0, content_y_ + area.y0, src.w, src.h};
-    SDL_BlitSurface(frame_surface_, &src, window_surface_, &dst);
-    return;
-  }
-  if (window_surface_->format->BytesPerPixel != 4) {
-    SDL_Rect dst{content_x_, content_y_, content_w_, content_h_};
-    SDL_BlitScaled(frame_surface_, nullptr, window_surface_, &dst);
-    return;
-  }
-  // Nearest pixel, each window pixel taking the framebuffer pixel under its top-left corner, so
-  // any part redrawn matches the whole picture.
-  const auto first = [](int from, int size, int full) { return (from * size + full - 1) / full; };
-  const int dx0 = first(area.x0, content_w_, kScreenWidth);
-  const int dx1 = first(area.x1 + 1, content_w_, kScreenWidth);
-  const int dy0 = first(area.y0, content_h_, kScreenHeight);
-  const int dy1 = first(area.y1 + 1, content_h_, kScreenHeight);
-  if (SDL_MUSTLOCK(window_surface_)) SDL_LockSurface(window_surface_);
-  const auto* src_pixels = static_cast<const std::uint8_t*>(frame_surface_->pixels);
-  auto* dst_pixels = static_cast<std::uint8_t*>(window_surface_->pixels);
-  const std::size_t row_bytes = static_cast<std::size_t>(dx1 - dx0) * sizeof(std::uint32_t);
-  int last_sy = -1;
-  std::uint32_t* last_row = nullptr;
-  for (int dy = dy0; dy < dy1; ++dy) {
-    const int sy = dy * kScreenHeight / content_h_;
-    auto* dst_row =
-        reinterpret_cast<std::uint32_t*>(dst_pixels + (content_y_ + dy) * window_surface_->pitch) +
-        content_x_ + dx0;
-    if (last_row != nullptr && sy == last_sy) {
-      // The next window row of the same framebuffer row.
-      std::memcpy(dst_row, last_row, row_bytes);
-      continue;
-    }
-    const std::uint8_t* src_row = src_pixels + sy * frame_surface_->pitch;
-    for (int dx = dx0; dx < dx1; ++dx) {
-      dst_row[dx - dx0] =
-          window_colors_[src_row[source_column_[static_cast<std::size_t>(dx)]] & 15];
-    }
-    last_sy = sy;
-    last_row = dst_row;
-  }
+// SDL 2 does not always learn that the window manager made the window full-screen, so a window
+// that covers its display exactly is taken as full-screen too.
+bool SdlScreen::FullScreen() const {
+  if ((SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0) return true;
+  SDL_Rect display;
+  const int index = SDL_GetWindowDisplayIndex(window_);
+  if (index < 0 || SDL_GetDisplayBounds(index, &display) != 0) return false;
+  int x = 0;
+  int y = 0;
+  int w = 0;
+  int h = 0;
+  SDL_GetWindowPosition(window_, &x, &y);
+  SDL_GetWindowSize(window_, &w, &h);
+  return x == display.x && y == display.y && w == display.w && h == display.h;
+}
+
+void SdlScreen::NotePlace() {
+  if ((SDL_GetWindowFlags(window_) & (SDL_WINDOW_MAXIMIZED | SDL_WINDOW_FULLSCREEN)) != 0) return;
+  if (FullScreen()) return;
+  SDL_GetWindowPosition(window_, &place_.x, &place_.y);
+  SDL_GetWindowSize(window_, &place_.width, &place_.height);
+}
+
+bool SdlScreen::Paint(const DirtyRect& area) {
+  if (SDL_MUSTLOCK(window_surface_) && SDL_LockSurface(window_surface_) != 0) return false;
+  CopyScaled(shown_, area, placement_, window_colors_,
+             {static_cast<std::uint8_t*>(window_surface_->pixels), window_surface_->pitch,
+              window_surface_->w, window_surface_->h, window_surface_->format->BytesPerPixel});
   if (SDL_MUSTLOCK(window_surface_)) SDL_UnlockSurface(window_surface_);
+  return true;
 }
 
 void SdlScreen::Present(const DirtyRect& area) {
-  if (window_surface_ == nullptr) return;
-  StretchToWindow(area);
-  // The window area the framebuffer rows cover, widened by a pixel for rounding.
-  SDL_Rect shown{content_x_ + area.x0 * content_w_ / kScreenWidth,
-                 content_y_ + area.y0 * content_h_ / kScreenHeight, 0, 0};
-  shown.w = content_x_ + ((area.x1 + 1) * content_w_ + kScreenWidth - 1) / kScreenWidth - shown.x;
-  shown.h = content_y_ + ((area.y1 + 1) * content_h_ + kScreenHeight - 1) / kScreenHeight - shown.y;
-  SDL_UpdateWindowSurfaceRects(window_, &shown, 1);
+  if (window_surface_ != nullptr && Paint(area)) {
+    const int s = placement_.scale;
+    SDL_Rect shown{placement_.x + area.x0 * s, placement_.y + area.y0 * s,
+                   (area.x1 - area.x0 + 1) * s, (area.y1 - area.y0 + 1) * s};
+    const SDL_Rect surface{0, 0, window_surface_->w, window_surface_->h};
+    if (SDL_IntersectRect(&shown, &surface, &shown) == SDL_FALSE) return;
+    if (SDL_UpdateWindowSurfaceRects(window_, &shown, 1) == 0) return;
+  }
+  // The surface went with a resize whose event has not been read yet: take it anew, show all.
+  if (OnResize()) PresentAll();
 }
 
 void SdlScreen::PresentAll() {
   if (window_surface_ == nullptr) return;
-  SDL_FillRect(window_surface_, nullptr, window_colors_[0]);
-  StretchToWindow(DirtyRect::Whole());
   pacer_.ShownWhole();
+  if (SDL_FillRect(window_surface_, nullptr, window_colors_[0]) != 0) return;
+  if (!Paint(DirtyRect::Whole())) return;
   SDL_UpdateWindowSurface(window_);
 }
 
 void SdlScreen::Drawn(const Framebuffer& frame, const DirtyRect& changed, long pixel_ops) {
   if (window_ == nullptr) return;
   if (!changed.Empty()) {
-    auto* pixels = static_cast<std::uint8_t*>(frame_surface_->pixels);
     const auto width = static_cast<std::size_t>(changed.x1 - changed.x0 + 1);
     for (int y = changed.y0; y <= changed.y1; ++y) {
-      std::memcpy(pixels + y * frame_surface_->pitch + changed.x0,
-                  frame.pixels.data() + y * kScreenWidth + changed.x0, width);
+      const std::size_t from = static_cast<std::size_t>(y) * kScreenWidth + changed.x0;
+      std::memcpy(shown_.pixels.data() + from, frame.pixels.data() + from, width);
     }
   }
   pacer_.Drawn(changed, pixel_ops);
@@ -330,10 +342,12 @@ int SdlScreen::PumpEvents(KeySink& sink) {
       case SDL_WINDOWEVENT:
         if (event.window.event == SDL_WINDOWEVENT_CLOSE) sink.BreakNow();
         if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
-          OnResize();
-          PresentAll();
+          NotePlace();
+          if (OnResize()) PresentAll();
         } else if (event.window.event == SDL_WINDOWEVENT_EXPOSED) {
           PresentAll();
+        } else if (event.window.event == SDL_WINDOWEVENT_MOVED) {
+          NotePlace();
         }
         break;
       case SDL_QUIT:

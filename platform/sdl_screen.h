@@ -1,15 +1,18 @@
-// The real window: an SDL2 window that shows the framebuffer scaled by a whole factor, paces
-// drawing like a period adapter (DrawPacer), and hands its keys to the console.
+// The real window: an SDL2 window that shows the framebuffer at the largest whole scale that
+// fits, centred on black (PlaceContent), paces drawing like a period adapter (DrawPacer), and
+// hands its keys to the console. A window opened after another one takes its place: position,
+// size, maximised and full-screen.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
-#include <vector>
 
 #include "platform/console_io.h"
 #include "platform/draw_pacer.h"
 #include "platform/key_sink.h"
+#include "platform/scaled_copy.h"
 #include "platform/screen.h"
 
 struct SDL_Window;
@@ -27,6 +30,8 @@ class SdlScreen final : public Screen, public WindowEvents, private DrawPacer::T
 
   // Screen
   bool Open(const std::string& title, KeySink& keys) override;
+  // "no display: ..." when no display was named, else the window system's own reason.
+  std::string OpenFailure() const override { return failure_; }
   void Close() override;
   void Drawn(const Framebuffer& frame, const DirtyRect& changed, long pixel_ops) override;
   WindowEvents* Events() override;
@@ -41,36 +46,46 @@ class SdlScreen final : public Screen, public WindowEvents, private DrawPacer::T
   const Stats& GetStats() const { return pacer_.GetStats(); }
   // The video driver in use ("x11", ...), empty while closed.
   std::string DriverName() const;
-  // The whole factor the window was opened with.
-  int Scale() const { return scale_; }
+  // The whole factor the picture is shown at.
+  int Scale() const { return placement_.scale; }
 
  private:
+  // Where a window is on the screen, and how large it is when neither maximised nor full-screen.
+  struct Place {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    bool maximised = false;
+    bool full_screen = false;
+  };
+
   bool StartVideo();
   bool CreateWindow(const std::string& title);
-  void OnResize();
+  // Takes the window surface anew and places the picture in it; false when SDL gives none.
+  bool OnResize();
+  bool FullScreen() const;
+  // Notes the window's position and size while it is neither maximised nor full-screen.
+  void NotePlace();
   // DrawPacer::Target
   void Present(const DirtyRect& area) override;
   void AfterSleep() override;
   void PresentAll();
-  // Copies the framebuffer's rows `area` into the window surface, scaled to the content area.
-  void StretchToWindow(const DirtyRect& area);
+  // Draws framebuffer area `area` into the window surface; false when SDL fails.
+  bool Paint(const DirtyRect& area);
   // True when the user has asked to close the window; leaves every other event queued.
   bool CloseRequested();
 
   SDL_Window* window_ = nullptr;
   KeySink* keys_ = nullptr;  // the sink of the open window, for a close during paced drawing
-  SDL_Surface* frame_surface_ = nullptr;  // 8-bit paletted copy of the framebuffer
+  Framebuffer shown_;        // what the device has drawn, for the window to show
   SDL_Surface* window_surface_ = nullptr;
   std::array<std::uint32_t, 16> window_colors_{};  // the palette in the window's pixel format
-  int scale_ = 1;
-  // Where the 640x480 content lies in the window, kept at 4:3.
-  int content_x_ = 0;
-  int content_y_ = 0;
-  int content_w_ = 0;
-  int content_h_ = 0;
-  // For each window column of the content, the framebuffer column it shows.
-  std::vector<int> source_column_;
+  ContentPlacement placement_;
   int event_fd_ = -1;
+  std::string failure_;              // why the last Open failed
+  Place place_;                      // the open window's
+  std::optional<Place> last_place_;  // the last window's, as it closed
   DrawPacer pacer_;
   // A repeat of a held key brings its text along; both are dropped.
   bool last_key_was_repeat_ = false;

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <ctime>
 #include <stdexcept>
+#include <string>
 #include <utility>
 
 #include "platform/key_sink.h"
@@ -346,6 +347,7 @@ void TerminalIo::Restore() {
 }
 
 void TerminalIo::Write(std::string_view bytes) {
+  if (!bytes.empty()) output_at_line_start_ = bytes.back() == '\n';
   while (!bytes.empty() && !output_closed_) {
     const ssize_t written = write(STDOUT_FILENO, bytes.data(), bytes.size());
     if (written > 0) {
@@ -358,6 +360,20 @@ void TerminalIo::Write(std::string_view bytes) {
     } else {
       output_closed_ = true;  // console writes never fail: the run goes on without its output
     }
+  }
+}
+
+void TerminalIo::WriteMessage(std::string_view line) {
+  std::string text;
+  if (!output_at_line_start_ && output_is_terminal_ && isatty(STDERR_FILENO) == 1) text = "\n";
+  text.append(line);
+  text += '\n';
+  std::string_view bytes = text;
+  while (!bytes.empty()) {
+    const ssize_t written = write(STDERR_FILENO, bytes.data(), bytes.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return;  // nowhere to say it
+    bytes.remove_prefix(static_cast<std::size_t>(written));
   }
 }
 

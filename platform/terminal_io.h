@@ -29,6 +29,9 @@ class TerminalIo final : public ConsoleIo {
   void Restore();
 
   void Write(std::string_view bytes) override;
+  // When standard error and output are both terminals and the console's last line is
+  // unfinished, the message starts on a line of its own.
+  void WriteMessage(std::string_view line) override;
   bool OutputIsTerminal() const override { return output_is_terminal_; }
   // The terminal's own sequence, from its description.
   std::string_view ClearScreenSequence() const override { return clear_sequence_; }
@@ -49,6 +52,7 @@ class TerminalIo final : public ConsoleIo {
   bool input_ended_ = false;
   bool output_closed_ = false;
   std::string clear_sequence_;
+  bool output_at_line_start_ = true;
   std::array<unsigned char, 4096> buffer_{};
   std::size_t buffer_pos_ = 0;
   std::size_t buffer_len_ = 0;

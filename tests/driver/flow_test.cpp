@@ -19,10 +19,12 @@ TEST(Flow, NormalEndAfterTwoKeys) {
   for (double ms : run.io.Waits()) ASSERT_DOUBLE_EQ(ms, 14.0);
 }
 
+// The console shows the bare words; the screen's reason goes to standard error in one line.
 TEST(Flow, NoDisplayEndsWithGraphErrorAndStatus0) {
   ScriptedRun run(kTypicalAnswers, /*window_opens=*/0);
   EXPECT_EQ(run.Start(), 0);
   EXPECT_EQ(run.Output(), Transcript({"0", "10", "2", "0.5", "0", "3"}) + "Graph Error");
+  EXPECT_EQ(run.io.Messages(), std::vector<std::string>{"dampplot: no display: none left"});
   EXPECT_TRUE(run.io.Waits().empty());
 }
 
@@ -30,7 +32,12 @@ TEST(Flow, SecondWindowFailingShowsGraphErrorAfterTheSplash) {
   ScriptedRun run(kTypicalAnswers + " ", /*window_opens=*/1);
   EXPECT_EQ(run.Start(), 0);
   EXPECT_EQ(run.Output(), Transcript({"0", "10", "2", "0.5", "0", "3"}) + "Graph Error");
+  EXPECT_EQ(run.io.Messages(), std::vector<std::string>{"dampplot: no display: none left"});
   EXPECT_TRUE(run.io.Waits().empty()) << "no curve was drawn";
+  // The splash window had the fixed title, the plot window the run's values.
+  EXPECT_EQ(run.screen.titles,
+            (std::vector<std::string>{std::string(kSplashWindowTitle),
+                                      "dampplot: 2*exp(-0.5*x+0)*sin(3*x), x from 0 to 10"}));
 }
 
 TEST(Flow, RunTimeErrorsNameThePhaseTheyStoppedIn) {

@@ -3,6 +3,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "driver/program_flow.h"
 #include "platform/memory_console_io.h"
@@ -14,10 +15,16 @@ namespace dampplot {
 class LimitedScreen final : public Screen {
  public:
   explicit LimitedScreen(int opens) : opens_left_(opens) {}
-  bool Open(const std::string&, KeySink&) override { return opens_left_-- > 0; }
+  bool Open(const std::string& title, KeySink&) override {
+    titles.push_back(title);
+    return opens_left_-- > 0;
+  }
+  std::string OpenFailure() const override { return "no display: none left"; }
   void Close() override {}
   void Drawn(const Framebuffer&, const DirtyRect&, long) override {}
   WindowEvents* Events() override { return nullptr; }
+
+  std::vector<std::string> titles;  // of every Open, in order
 
  private:
   int opens_left_;

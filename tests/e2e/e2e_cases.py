@@ -131,10 +131,18 @@ def stroke_by_stroke(s):
 
 
 def no_display(s):
-    """No X display: "Graph Error" right after the last answer, status 0."""
-    dialogue.answer_all(s.term, [dialogue.plain_keys(v) for v in dialogue.TYPICAL])
-    s.expect_end(0, 21, "Graph Error")
-    dialogue.check_rows(s.term.lines(), dialogue.TYPICAL, wrapper_rows(21, 0, "Graph Error"))
+    """No X display: "Graph Error" right after the last answer, status 0; below it, from
+    standard error, the reason."""
+    term = s.term
+    dialogue.answer_all(term, [dialogue.plain_keys(v) for v in dialogue.TYPICAL])
+    # The wrapper's rows after the end reach the bottom of the screen: checked before it scrolls.
+    term.wait_line(25, "$", 5.0)
+    reason = "dampplot: no display: neither DISPLAY nor WAYLAND_DISPLAY is set"
+    dialogue.check_rows(term.lines(), dialogue.TYPICAL, {
+        21: "Graph Error", 22: reason, 23: "#", 24: "status=0 stty=same", 25: "$"})
+    term.type(dialogue.ENTER)
+    if term.wait_exit(5.0) != 0:
+        raise AssertionError("the session did not end with status 0\n" + term.dump())
 
 
 def not_a_number(s):
@@ -191,21 +199,23 @@ def window_closed_during_curves(s):
     expect_screen(s.term, {1: "^C", **wrapper_rows(2, 255)})
 
 
-# name: (check, the values of the run, whether it has an X display)
+# name: (check, the values of the run, the bits a pixel of its X display or 0 for none)
 CASES = {
-    "typical_run": (typical_run, dialogue.TYPICAL, True),
-    "stroke_by_stroke": (stroke_by_stroke, dialogue.TYPICAL, True),
-    "no_display": (no_display, dialogue.TYPICAL, False),
-    "not_a_number": (not_a_number, dialogue.TYPICAL, True),
-    "zero_amplitude": (zero_amplitude, ("0", "10", "0", "0.5", "0", "3"), True),
-    "ctrl_c_while_typing": (ctrl_c_while_typing, dialogue.TYPICAL, True),
-    "window_closed_during_curves": (window_closed_during_curves, dialogue.TYPICAL, True),
+    "typical_run": (typical_run, dialogue.TYPICAL, 24),
+    # A window whose pixels are 16 bits wide shows the same picture in the display's colours.
+    "typical_run_16_bit_display": (typical_run, dialogue.TYPICAL, 16),
+    "stroke_by_stroke": (stroke_by_stroke, dialogue.TYPICAL, 24),
+    "no_display": (no_display, dialogue.TYPICAL, 0),
+    "not_a_number": (not_a_number, dialogue.TYPICAL, 24),
+    "zero_amplitude": (zero_amplitude, ("0", "10", "0", "0.5", "0", "3"), 24),
+    "ctrl_c_while_typing": (ctrl_c_while_typing, dialogue.TYPICAL, 24),
+    "window_closed_during_curves": (window_closed_during_curves, dialogue.TYPICAL, 24),
 }
 
 
-def start(options, values, display):
+def start(options, values, depth):
     os.makedirs(options.work, exist_ok=True)
-    return Session(options, values, display)
+    return Session(options, values, depth)
 
 
 if __name__ == "__main__":

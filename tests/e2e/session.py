@@ -12,7 +12,7 @@ from terminal import TerminalProgram
 from xserver import XServer, program_env
 
 SPLASH_TITLE = "dampplot: f(x)=A*exp(-a*x+b)*sin(c*x) - splash"
-PLOT_TITLE = "dampplot: f(x)=A*exp(-a*x+b)*sin(c*x) - plot"
+PLOT_TITLE = dialogue.TYPICAL_PLOT_TITLE  # every case that reaches the plot types TYPICAL
 WIDTH, HEIGHT = 640, 480
 PROMPT_AREA = (270, 400, 373, 407)  # "press any key" on the splash
 
@@ -65,7 +65,8 @@ class References:
 
 
 class Session:
-    def __init__(self, options, values=dialogue.TYPICAL, display=True):
+    def __init__(self, options, values=dialogue.TYPICAL, depth=24):
+        """`depth`: the bits a pixel of the X display, 0 for none."""
         self.options = options
         self.x = None
         self.term = None
@@ -73,8 +74,8 @@ class Session:
         self.scale = None
         self._scaled = {}
         try:
-            if display:
-                self.x = XServer(close_tool=options.close_window)
+            if depth:
+                self.x = XServer(close_tool=options.close_window, depth=depth)
             self.term = TerminalProgram(["sh", "-c", WRAPPER, options.binary], program_env(self.x))
         except BaseException:
             self.close()
@@ -123,10 +124,11 @@ class Session:
         return self.shot(window).sampled(self.scale)
 
     def as_shown(self, reference):
-        """The reference as the window shows it: scaled like the window."""
+        """The reference as the window shows it: scaled like the window, in the colours the
+        display can show."""
         key = (id(reference), self.scale)
         if key not in self._scaled:
-            self._scaled[key] = reference.scaled(self.scale)
+            self._scaled[key] = self.x.displayable(reference.scaled(self.scale))
         return self._scaled[key]
 
     def wait_picture(self, window, reference, area, timeout, what):

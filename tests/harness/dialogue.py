@@ -27,6 +27,8 @@ _FIXED_ROWS = {
 }
 
 TYPICAL = ("0", "10", "2", "0.5", "0", "3")
+# The plot window's title in the typical run: the function and the interval with its values.
+TYPICAL_PLOT_TITLE = "dampplot: 2*exp(-0.5*x+0)*sin(3*x), x from 0 to 10"
 # The typical run typed with editing keys on the way: (key, what the line shows after it).
 TYPICAL_EDITED = (
     [("0", "0")],

@@ -45,6 +45,14 @@ class Image:
             out.append(wide * n)
         return Image(self.width * n, self.height * n, b"".join(out), self.palette)
 
+    def reduced(self, bits):
+        """Each channel cut to its top bits[channel] bits, the others zero."""
+        rgb = bytearray(self.rgb)
+        for channel, kept in enumerate(bits):
+            table = bytes(v & (0xFF << (8 - kept)) & 0xFF for v in range(256))
+            rgb[channel::3] = self.rgb[channel::3].translate(table)
+        return Image(self.width, self.height, bytes(rgb), self.palette)
+
     def sampled(self, n):
         """Every n-th pixel of every n-th row, from the top-left one: the picture an n-times
         scaled window shows, at its own size (for following the drawing, not for exactness)."""

@@ -31,12 +31,13 @@ class XServer:
     ready. -noreset keeps it from resetting when its last client leaves, which could make a
     window opened right after another one fail."""
 
-    def __init__(self, start_timeout=15.0, close_tool=None):
+    def __init__(self, start_timeout=15.0, close_tool=None, depth=24):
         self.close_tool = close_tool  # tests/platform/x_close_window, for close_window
+        self.depth = depth  # bits a pixel: 24, or 16 (5 red, 6 green, 5 blue)
         read_end, write_end = os.pipe()
         try:
             self.proc = subprocess.Popen(
-                ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24",
+                ["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"1280x1024x{depth}",
                  "-nolisten", "tcp", "-noreset"],
                 pass_fds=[write_end], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                 stderr=subprocess.PIPE, start_new_session=True)
@@ -129,6 +130,11 @@ class XServer:
         result = self.run_tool(["xwd", "-id", str(window), "-silent", "-nobdrs"])
         return parse_xwd(result.stdout)
 
+    def displayable(self, image):
+        """`image` in the colours this display can show: on a 16-bit one each channel cut to
+        its 5 or 6 top bits, so that a picture and its screenshot compare exactly."""
+        return image if self.depth == 24 else image.reduced((5, 6, 5))
+
     def close_window(self, window):
         """Asks the window's client to close it, as a window manager does when the user clicks
         the close button: a WM_DELETE_WINDOW message, sent by the project's x_close_window."""
@@ -169,23 +175,30 @@ _XWD_HEADER = struct.Struct(">25I")
 _Z_PIXMAP = 2
 
 
+_RGB565 = (0xF800, 0x07E0, 0x001F)
+
+
 def parse_xwd(data):
     """An Image of RGB pixels from an xwd dump of a true-colour window (ZPixmap, 24 or 32 bits a
-    pixel, any byte order and channel masks)."""
+    pixel, any byte order and channel masks; or 16 bits of 5-6-5, each channel's bits at the
+    top of its byte, as Image.reduced gives them)."""
     if len(data) < _XWD_HEADER.size:
         raise ValueError("xwd dump too short")
     (header_size, version, pixmap_format, depth, width, height, _xoffset, byte_order,
      _bitmap_unit, _bit_order, _pad, bits_per_pixel, bytes_per_line, _visual_class,
      red_mask, green_mask, blue_mask, _bits_per_rgb, _colormap_entries, ncolors,
      *_window) = _XWD_HEADER.unpack_from(data)
-    if version != 7 or pixmap_format != _Z_PIXMAP or bits_per_pixel not in (24, 32):
+    rgb565 = bits_per_pixel == 16 and (red_mask, green_mask, blue_mask) == _RGB565
+    if version != 7 or pixmap_format != _Z_PIXMAP or not (bits_per_pixel in (24, 32) or rgb565):
         raise ValueError(f"unsupported xwd dump: version {version}, format {pixmap_format}, "
                          f"depth {depth}, {bits_per_pixel} bits a pixel")
     start = header_size + 12 * ncolors
     if len(data) < start + bytes_per_line * height:
         raise ValueError("xwd dump truncated")
-    step = bits_per_pixel // 8
     order = "little" if byte_order == 0 else "big"
+    if rgb565:
+        return _parse_rgb565(data[start:], width, height, bytes_per_line, order)
+    step = bits_per_pixel // 8
     # Where each channel's byte lies within a pixel, for masks of whole bytes.
     offsets = [_byte_offset(mask, step, order) for mask in (red_mask, green_mask, blue_mask)]
     rgb = bytearray(width * height * 3)
@@ -193,6 +206,25 @@ def parse_xwd(data):
         row = data[start + y * bytes_per_line: start + y * bytes_per_line + width * step]
         for channel, offset in enumerate(offsets):
             rgb[y * width * 3 + channel: (y + 1) * width * 3: 3] = row[offset::step]
+    return Image(width, height, bytes(rgb))
+
+
+def _parse_rgb565(data, width, height, bytes_per_line, order):
+    # Whole rows at a time: red and blue are each in one byte of a pixel, green spans both.
+    red = bytes(v & 0xF8 for v in range(256))
+    green_high = bytes((v & 0x07) << 5 for v in range(256))
+    green_low = bytes((v >> 5) << 2 for v in range(256))
+    blue = bytes((v & 0x1F) << 3 for v in range(256))
+    rgb = bytearray(width * height * 3)
+    for y in range(height):
+        row = data[y * bytes_per_line: y * bytes_per_line + width * 2]
+        low, high = (row[0::2], row[1::2]) if order == "little" else (row[1::2], row[0::2])
+        out = slice(y * width * 3, (y + 1) * width * 3)
+        rgb[out.start: out.stop: 3] = high.translate(red)
+        rgb[out.start + 1: out.stop: 3] = (
+            int.from_bytes(high.translate(green_high), "big")
+            | int.from_bytes(low.translate(green_low), "big")).to_bytes(width, "big")
+        rgb[out.start + 2: out.stop: 3] = low.translate(blue)
     return Image(width, height, bytes(rgb))
 
 

@@ -1,7 +1,8 @@
 // Opens the graphics device in a real window for the window tests and the measurements, and
 // reports on standard output, one line each, what it did and which keys it read.
 //
-//   window_probe init               InitGraph only: "init <GraphResult> <video driver>"
+//   window_probe init               InitGraph only: "init <GraphResult> <video driver>", or
+//                                   "init <GraphResult> - <why it failed>"
 //   window_probe show PNG KEYS      draws a test picture, writes the framebuffer to PNG, says
 //                                   "ready", then reads KEYS codes with ReadKey ("key <code>")
 //   window_probe sweep              the splash screen's curtain sweep, timed ("sweep ...")
@@ -30,11 +31,17 @@ namespace {
 
 using Clock = ConsoleIo::Clock;
 
+void Say(const std::string& line) {
+  std::printf("%s\n", line.c_str());
+  std::fflush(stdout);
+}
+
 // Input has ended (as with piped input at its end), so keys come from the window only; waits
 // sleep on the window's descriptor.
 class WindowOnlyIo final : public ConsoleIo {
  public:
   void Write(std::string_view bytes) override { written_.append(bytes); }
+  void WriteMessage(std::string_view line) override { Say("message " + std::string(line)); }
   bool OutputIsTerminal() const override { return false; }
   bool InputIsTerminal() const override { return false; }
   int ReadByte(Clock::time_point deadline, WindowEvents* window, KeySink& sink) override {
@@ -87,11 +94,6 @@ long StatusKb(const char* field) {
   return -1;
 }
 
-void Say(const std::string& line) {
-  std::printf("%s\n", line.c_str());
-  std::fflush(stdout);
-}
-
 // Every colour, lines in all directions, a rectangle, and text at sizes 1 and 4.
 void DrawTestPicture(GraphicsDevice& graph) {
   for (std::int16_t color = 0; color < 16; ++color) {
@@ -133,7 +135,8 @@ int Run(int argc, char** argv) {
   graph.InitGraph(driver, graph_mode, "");
   const std::int16_t result = graph.GraphResult();
   if (mode == "init" || result != 0) {
-    Say("init " + std::to_string(result) + " " + (result == 0 ? screen.DriverName() : "-"));
+    Say("init " + std::to_string(result) + " " +
+        (result == 0 ? screen.DriverName() : "- " + graph.InitFailure()));
     graph.CloseGraph();
     return result == 0 ? 0 : 3;
   }

@@ -131,43 +131,59 @@ TEST_F(WindowTest, AScreenshotEqualsTheFramebufferAtEachScale) {
   }
 }
 
-// Resized to another shape, the window shows the picture at the largest 4:3 size that fits,
-// centred on black, every window pixel the framebuffer pixel under it: no blur.
-TEST_F(WindowTest, AResizedWindowKeeps4To3WithSharpPixels) {
-  StartServer(1280, 1024);
+// Resized, the window shows the picture at the largest whole scale that fits, centred on black,
+// every window pixel the framebuffer pixel under it; shrunk below 640x480 (nothing stops that
+// without a window manager) it still shows it at scale 1, cut off on the right and below.
+TEST_F(WindowTest, AResizedWindowShowsTheLargestWholeScaleCentred) {
+  const struct {
+    int width, height, x, y, scale;
+  } sizes[] = {
+      {1000, 600, 180, 60, 1},    // a wide shape
+      {1279, 1000, 319, 260, 1},  // one column short of scale 2
+      {1280, 1000, 0, 20, 2},
+      {500, 400, 0, 0, 1},  // smaller than the picture
+  };
+  StartServer(1600, 1200);
   StartProbe(1);
-  const CommandResult resized = server_->Run({"xdotool", "windowsize", window_, "1000", "600"});
-  ASSERT_EQ(resized.status, 0) << resized.err;
   Framebuffer drawn;
   std::string error;
   ASSERT_TRUE(ReadFramebufferPng(FramePath(), drawn, &error)) << error;
-  const auto expected = [&drawn](int x, int y) -> std::uint8_t {
-    if (x < 100 || x >= 900) return 0;  // 800x600 content, 100 black columns either side
-    return drawn.At((x - 100) * 640 / 800, y * 480 / 600);
-  };
-  const auto deadline = std::chrono::steady_clock::now() + Milliseconds(5000);
-  std::string last;
-  bool shown = false;
-  while (!shown && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(Milliseconds(50));
-    if (!server_->Screenshot(window_, ShotPath(), &last)) continue;
-    const std::optional<IndexedImage> shot = ReadIndexedPng(ShotPath(), &last);
-    if (!shot) continue;
-    if (shot->width != 1000 || shot->height != 600) {
-      last = "the window is " + std::to_string(shot->width) + "x" + std::to_string(shot->height);
-      continue;
-    }
-    shown = true;
-    for (int y = 0; y < 600 && shown; ++y) {
-      for (int x = 0; x < 1000 && shown; ++x) {
-        if (shot->At(x, y) != expected(x, y)) {
-          shown = false;
-          last = "pixel " + std::to_string(x) + "," + std::to_string(y) + " differs";
+  for (const auto& size : sizes) {
+    SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
+    const CommandResult resized =
+        server_->Run({"xdotool", "windowsize", window_, std::to_string(size.width),
+                      std::to_string(size.height)});
+    ASSERT_EQ(resized.status, 0) << resized.err;
+    const auto expected = [&](int x, int y) -> std::uint8_t {
+      const int sx = (x - size.x) / size.scale;
+      const int sy = (y - size.y) / size.scale;
+      if (x < size.x || y < size.y || sx >= kScreenWidth || sy >= kScreenHeight) return 0;
+      return drawn.At(sx, sy);
+    };
+    const auto deadline = std::chrono::steady_clock::now() + Milliseconds(5000);
+    std::string last;
+    bool shown = false;
+    while (!shown && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(Milliseconds(50));
+      if (!server_->Screenshot(window_, ShotPath(), &last)) continue;
+      const std::optional<IndexedImage> shot = ReadIndexedPng(ShotPath(), &last);
+      if (!shot) continue;
+      if (shot->width != size.width || shot->height != size.height) {
+        last = "the window is " + std::to_string(shot->width) + "x" + std::to_string(shot->height);
+        continue;
+      }
+      shown = true;
+      for (int y = 0; y < size.height && shown; ++y) {
+        for (int x = 0; x < size.width && shown; ++x) {
+          if (shot->At(x, y) != expected(x, y)) {
+            shown = false;
+            last = "pixel " + std::to_string(x) + "," + std::to_string(y) + " differs";
+          }
         }
       }
     }
+    EXPECT_TRUE(shown) << last;
   }
-  EXPECT_TRUE(shown) << last;
   Type({"key", "Escape"});
   EXPECT_EQ(Report(), (std::vector<std::string>{"key 27"}));
 }
@@ -229,13 +245,25 @@ struct DetectionCase {
 };
 
 // Detection takes only drivers that show a window; the invisible ones only when asked for by
-// name. Nothing but the probe's own line may reach the terminal.
+// name. A failure says why: no display named, or the window system's own reason for each one
+// named. Nothing but the probe's own line may reach the terminal.
 TEST(WindowDetection, NoDisplayFailsAtOnceAndInvisibleDriversOnlyWhenAsked) {
   const std::optional<std::string> unset;
   const DetectionCase cases[] = {
-      {"no display", {}, "init -2 -", 3},
-      {"a display nobody serves", {{"DISPLAY", ":4711"}}, "init -2 -", 3},
-      {"x11 asked for, no display", {{"SDL_VIDEODRIVER", "x11"}}, "init -2 -", 3},
+      {"no display", {}, "init -2 - no display: neither DISPLAY nor WAYLAND_DISPLAY is set", 3},
+      {"a display nobody serves",
+       {{"DISPLAY", ":4711"}},
+       "init -2 - no window: could not open DISPLAY=:4711 (x11 not available)",
+       3},
+      {"two displays nobody serves",
+       {{"DISPLAY", ":4711"}, {"WAYLAND_DISPLAY", "nobody-4711"}},
+       "init -2 - no window: could not open DISPLAY=:4711 (x11 not available); nor "
+       "WAYLAND_DISPLAY=nobody-4711 (wayland not available)",
+       3},
+      {"x11 asked for, no display",
+       {{"SDL_VIDEODRIVER", "x11"}},
+       "init -2 - no window: SDL_VIDEODRIVER=x11: x11 not available",
+       3},
       {"offscreen asked for", {{"SDL_VIDEODRIVER", "offscreen"}}, "init 0 offscreen", 0},
       {"dummy asked for", {{"SDL_VIDEODRIVER", "dummy"}}, "init 0 dummy", 0},
   };

@@ -28,7 +28,7 @@ from terminal import BROKEN_PIPE, CAPTURE, CLOSED, DEVNULL, PTY, TerminalProgram
 from xserver import XServer, program_env  # noqa: E402
 
 SPLASH_TITLE = "dampplot: f(x)=A*exp(-a*x+b)*sin(c*x) - splash"
-PLOT_TITLE = "dampplot: f(x)=A*exp(-a*x+b)*sin(c*x) - plot"
+PLOT_TITLE = dialogue.TYPICAL_PLOT_TITLE  # every case that reaches the plot types TYPICAL
 RED = (0xAA, 0x00, 0x00)  # the splash's key prompt
 CURVES_SECONDS = 8.36
 
@@ -426,12 +426,14 @@ def stdout_closed(case):
 
 def stdout_broken_pipe(case):
     """Standard output a pipe nobody reads any more, no display: the run ends as it would
-    have, "Graph Error" and status 0, without a word on the terminal."""
+    have, "Graph Error" and status 0, with only the reason on the terminal (standard error)."""
     run = case.start(stdout=BROKEN_PIPE)
     wait_raw_mode(run)
     for value in dialogue.TYPICAL:
         run.type(value + dialogue.ENTER)
-    expect_end(run, (0,), blank_rows(), "a broken pipe on standard output")
+    rows = blank_rows()
+    rows[0] = "dampplot: no display: neither DISPLAY nor WAYLAND_DISPLAY is set"
+    expect_end(run, (0,), rows, "a broken pipe on standard output")
 
 
 # --- unexpected input ------------------------------------------------------------------------
