@@ -179,6 +179,7 @@ bool SdlScreen::Open(const std::string& title, KeySink& keys) {
     return false;
   }
   pacer_.Start(keys);
+  shown_.pixels.fill(0);  // a new window starts black, not with the last one's picture
   last_key_was_repeat_ = false;
   PresentAll();
   return true;
