@@ -35,6 +35,8 @@ CURVES_SECONDS = 8.36
 WINDOW_TIMEOUT = 10.0
 EXIT_TIMEOUT = 5.0
 BREAK = "^C"  # what the break stop writes, then a line end
+# What standard error says after "Graph Error" when no display is named.
+NO_DISPLAY = "dampplot: no display: neither DISPLAY nor WAYLAND_DISPLAY is set"
 
 # A signal that ends the process outright (SIGTERM, SIGHUP) is a way out the program has no
 # text of its own for: after putting the terminal back it says so in one line on standard error
@@ -432,7 +434,7 @@ def stdout_broken_pipe(case):
     for value in dialogue.TYPICAL:
         run.type(value + dialogue.ENTER)
     rows = blank_rows()
-    rows[0] = "dampplot: no display: neither DISPLAY nor WAYLAND_DISPLAY is set"
+    rows[0] = NO_DISPLAY
     expect_end(run, (0,), rows, "a broken pipe on standard output")
 
 
@@ -526,7 +528,8 @@ TERMINAL_TYPES = (
 
 def terminal_types(case):
     """The whole dialogue typed on each kind of terminal, no display: the terminal gets the
-    clear-screen sequence it understands, or no escape byte at all."""
+    clear-screen sequence it understands, or no escape byte at all; "Graph Error" and, on a
+    line of its own, the reason end it."""
     failures = []
     for term, clear in TERMINAL_TYPES:
         env = program_env(None)
@@ -540,7 +543,7 @@ def terminal_types(case):
             run.type(value + dialogue.ENTER)
         status = run.wait_exit(EXIT_TIMEOUT)
         written = bytes(run.output)
-        if status != 0 or not written.endswith(b"Graph Error"):
+        if status != 0 or not written.endswith(f"Graph Error\r\n{NO_DISPLAY}\r\n".encode()):
             failures.append(f"TERM={term}: status {status}, ending {written[-40:]!r}")
         if clear is None and b"\x1b" in written:
             failures.append(f"TERM={term}: escape bytes written: {written[:40]!r}")
