@@ -1,6 +1,8 @@
 #include "web/page_console_io.h"
 
 #include <chrono>
+#include <cstdio>
+#include <string>
 #include <utility>
 
 #include "platform/key_sink.h"
@@ -19,6 +21,10 @@ double MillisecondsUntil(ConsoleIo::Clock::time_point deadline) {
 
 void PageConsoleIo::Write(std::string_view bytes) {
   page::WriteToTerminal(bytes);
+}
+
+void PageConsoleIo::WriteMessage(std::string_view line) {
+  std::fprintf(stderr, "%s\n", std::string(line).c_str());
 }
 
 void PageConsoleIo::TakeTyped() {

@@ -12,6 +12,8 @@ namespace dampplot {
 class PageConsoleIo final : public ConsoleIo {
  public:
   void Write(std::string_view bytes) override;
+  // To the browser's console, as standard error.
+  void WriteMessage(std::string_view line) override;
   bool OutputIsTerminal() const override { return true; }
   bool InputIsTerminal() const override { return true; }
   int ReadByte(Clock::time_point deadline, WindowEvents* window, KeySink& sink) override;
