@@ -1,5 +1,9 @@
 #include "driver/command_line.h"
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
 namespace dampplot {
 
 CommandLineRequest ReadCommandLine(std::span<const std::string_view> args) {
@@ -35,6 +39,15 @@ std::string VersionText(std::string_view program) {
       "Copyright (C) 2026 the dampplot project.\n"
       "No licence has been chosen for dampplot.\n";
   return std::string(program) + " " + DAMPPLOT_VERSION + "\n" + std::string(kNotice);
+}
+
+int PrintAnswer(std::string_view program, const std::string& text) {
+  if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
+    std::fprintf(stderr, "%.*s: cannot write standard output: %s\n",
+                 static_cast<int>(program.size()), program.data(), std::strerror(errno));
+    return 1;
+  }
+  return 0;
 }
 
 }  // namespace dampplot

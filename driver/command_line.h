@@ -18,4 +18,8 @@ CommandLineRequest ReadCommandLine(std::span<const std::string_view> args);
 std::string HelpText();
 std::string VersionText(std::string_view program);
 
+// Writes a help or version text to standard output: status 0, or 1 with one line on standard
+// error when it could not be written whole (a closed or full output).
+int PrintAnswer(std::string_view program, const std::string& text);
+
 }  // namespace dampplot

@@ -1,7 +1,5 @@
 // dampplot: plots a damped sine, its derivative and its running integral.
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <exception>
 #include <string>
 #include <string_view>
@@ -16,16 +14,6 @@ namespace {
 
 // For faults outside the program's own ways of ending (out of memory, say): one line, status 70.
 constexpr int kInternalFaultStatus = 70;
-// The help or version text could not be written.
-constexpr int kWriteFailedStatus = 1;
-
-int Print(const std::string& text) {
-  if (std::fputs(text.c_str(), stdout) < 0 || std::fflush(stdout) != 0) {
-    std::fprintf(stderr, "dampplot: cannot write standard output: %s\n", std::strerror(errno));
-    return kWriteFailedStatus;
-  }
-  return 0;
-}
 
 }  // namespace
 
@@ -33,9 +21,9 @@ int main(int argc, char** argv) {
   const std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   switch (dampplot::ReadCommandLine(args)) {
     case dampplot::CommandLineRequest::kHelp:
-      return Print(dampplot::HelpText());
+      return dampplot::PrintAnswer("dampplot", dampplot::HelpText());
     case dampplot::CommandLineRequest::kVersion:
-      return Print(dampplot::VersionText("dampplot"));
+      return dampplot::PrintAnswer("dampplot", dampplot::VersionText("dampplot"));
     case dampplot::CommandLineRequest::kRun:
       break;
   }

@@ -131,11 +131,9 @@ int main(int argc, char** argv) {
   const PngCommandLine command = ParsePngCommandLine(args);
   switch (command.kind) {
     case PngCommandLine::Kind::kHelp:
-      std::fputs(PngHelp().c_str(), stdout);
-      return 0;
+      return PrintAnswer(kPngToolName, PngHelp());
     case PngCommandLine::Kind::kVersion:
-      std::fputs(VersionText(kPngToolName).c_str(), stdout);
-      return 0;
+      return PrintAnswer(kPngToolName, VersionText(kPngToolName));
     case PngCommandLine::Kind::kUsageError:
       PrintError(command.error);
       std::fprintf(stderr, "%.*s\n", static_cast<int>(PngUsage().size()), PngUsage().data());

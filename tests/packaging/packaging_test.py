@@ -111,6 +111,15 @@ def check_installed_programs(root, transcript):
     after_dashes = run(["dampplot", "--", "--help"], env=env)
     check(after_dashes.returncode == 106, f"dampplot -- --help: {after_dashes.returncode}")
 
+    # An answer that cannot be written is a failure, not a success.
+    for program, option in (("dampplot", "--version"), ("dampplot-png", "--help")):
+        with open("/dev/full", "wb") as full:
+            lost = subprocess.run([program, option], stdout=full, stderr=subprocess.PIPE, env=env,
+                                  timeout=TIMEOUT)
+        check(lost.returncode == 1 and lost.stderr ==
+              f"{program}: cannot write standard output: No space left on device\n".encode(),
+              f"{program} {option} > /dev/full: {lost}")
+
     tool_help = run(["dampplot-png", "--help"], env=env)
     check(tool_help.returncode == 0 and b"--start" in tool_help.stdout,
           f"dampplot-png --help from PATH: {tool_help}")
