@@ -6,12 +6,14 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string_view>
 #include <utility>
 
 #include "platform/sdl_keys.h"
 #include "platform/sdl_window_fd.h"
+#include "platform/sdl_x11_errors.h"
 
 namespace dampplot {
 namespace {
@@ -75,6 +77,25 @@ bool ListsDriver(std::string_view list, std::string_view name) {
   return false;
 }
 
+// No session bus is needed: without one named, the D-Bus library under SDL would start one by
+// running the helper program `dbus-launch` from PATH. Named as none, it starts nothing.
+void NoSessionBusAutolaunch() {
+  const char* address = SDL_getenv("DBUS_SESSION_BUS_ADDRESS");
+  if (address == nullptr || *address == '\0') setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
+}
+
+// The window is gone as surely as when the user closes it (its display, or the window itself,
+// taken away by another program): true once, after telling the user which.
+bool WindowLost() {
+  const WindowLoss loss = LostWindowSystem();
+  if (loss == WindowLoss::kNone) return false;
+  std::fputs(loss == WindowLoss::kDisplay
+                 ? "dampplot: the connection to the display was lost\n"
+                 : "dampplot: the window was destroyed by another program\n",
+             stderr);
+  return true;
+}
+
 }  // namespace
 
 SdlScreen::~SdlScreen() {
@@ -87,6 +108,7 @@ bool SdlScreen::StartVideo() {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   // Inhibiting the screen saver would reach for D-Bus for nothing.
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  NoSessionBusAutolaunch();
 
   const char* asked = SDL_getenv("SDL_VIDEODRIVER");
   if (asked != nullptr && *asked != '\0') {
@@ -146,6 +168,7 @@ bool SdlScreen::CreateWindow(const std::string& title) {
     failure_ = std::string("no window: ") + SDL_GetError();
     return false;
   }
+  WatchWindowSystem(window_);
   // A window manager may not keep to it; the picture is never shrunk all the same.
   SDL_SetWindowMinimumSize(window_, kScreenWidth, kScreenHeight);
   place_.maximised = false;
@@ -188,7 +211,10 @@ bool SdlScreen::Open(const std::string& title, KeySink& keys) {
 void SdlScreen::Close() {
   if (!SDL_WasInit(SDL_INIT_VIDEO) && window_ == nullptr) return;
   QuietStderr quiet;
-  if (window_ != nullptr) {
+  // A connection that is gone is left as it is: closing it (SDL keeps a second one) would fail
+  // again, and end the process.
+  const bool display_lost = LostWindowSystem() == WindowLoss::kDisplay;
+  if (window_ != nullptr && !display_lost) {
     // The next window takes this one's place; the events of a last move are read first.
     SDL_PumpEvents();
     NotePlace();
@@ -198,11 +224,12 @@ void SdlScreen::Close() {
     last_place_ = place_;
     SDL_DestroyWindow(window_);
   }
+  UnwatchWindowSystem();
   window_surface_ = nullptr;
   window_ = nullptr;
   keys_ = nullptr;
   event_fd_ = -1;
-  SDL_Quit();
+  if (!display_lost) SDL_Quit();
 }
 
 WindowEvents* SdlScreen::Events() {
@@ -295,7 +322,7 @@ void SdlScreen::Drawn(const Framebuffer& frame, const DirtyRect& changed, long p
 
 // A long drawing (the splash sweep takes a second) still lets the user close the window.
 void SdlScreen::AfterSleep() {
-  if (CloseRequested()) keys_->BreakNow();
+  if (CloseRequested() || WindowLost()) keys_->BreakNow();
 }
 
 bool SdlScreen::CloseRequested() {
@@ -358,6 +385,7 @@ int SdlScreen::PumpEvents(KeySink& sink) {
         break;
     }
   }
+  if (WindowLost()) sink.BreakNow();
   return delivered;
 }
 

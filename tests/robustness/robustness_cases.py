@@ -397,6 +397,120 @@ def window_closed_at_final_wait(case):
     expect_end(run, (255,), rows, "closing the plot at the final key wait")
 
 
+# --- the window taken away by another program -----------------------------------------------
+
+DISPLAY_LOST = "dampplot: the connection to the display was lost"
+WINDOW_DESTROYED = "dampplot: the window was destroyed by another program"
+
+
+def kill_client(x, window):
+    x.run_tool(["xdotool", "windowkill", str(window)])
+
+
+def destroy_window(x, window):
+    x.run_tool(["xdotool", "windowclose", str(window)])
+
+
+def kill_server(x, window):
+    x.proc.kill()
+
+
+# (what, how, the line on standard error, in the plot rather than at the splash's prompt). The
+# window is gone as surely as when the user closes it: the same end, with one line saying why.
+WINDOW_TAKEN_AWAY = (
+    ("the client killed at the splash", kill_client, DISPLAY_LOST, False),
+    ("the window destroyed at the splash", destroy_window, WINDOW_DESTROYED, False),
+    ("the X server killed at the splash", kill_server, DISPLAY_LOST, False),
+    ("the client killed in the curves", kill_client, DISPLAY_LOST, True),
+    ("the window destroyed in the curves", destroy_window, WINDOW_DESTROYED, True),
+)
+
+
+def window_taken_away(case):
+    failures = []
+    for what, take_away, line, in_plot in WINDOW_TAKEN_AWAY:
+        case.x = XServer(close_tool=case.options.close_window)
+        try:
+            run = case.start()
+            answer_all(run, dialogue.TYPICAL)
+            if in_plot:
+                window = case.to_plot(run)
+                time.sleep(1.0)
+                rows = blank_rows()
+                rows[0:2] = [line, BREAK]
+            else:
+                window = case.wait_window(run, SPLASH_TITLE)
+                case.wait_splash_prompt(run, window)
+                rows = with_banner(dialogue_rows(dialogue.TYPICAL))
+                rows[20:22] = [line, BREAK]
+            take_away(case.x, window)
+            expect_end(run, (255,), rows, what)
+        except AssertionError as failure:
+            failures.append(f"{what}: {failure}")
+        finally:
+            case.x.close()
+            case.x = None
+    if failures:
+        raise AssertionError("\n".join(failures))
+
+
+# --- helper programs -------------------------------------------------------------------------
+
+# (what, the session bus address the run is given: None for none). Opening the window must run
+# no program. Without a session bus named, the D-Bus library under the window would start one
+# (dbus-launch, which leaves a dbus-daemon running): every process that carries the run's own
+# mark in its environment after the run is one it started.
+SESSION_BUS_ADDRESSES = (
+    ("no session bus named", None),
+    ("an empty session bus address", ""),
+)
+MARK = "DAMPPLOT_ROBUSTNESS_MARK"
+
+
+def marked_processes(mark):
+    """(pid, command line) of the processes whose environment holds `mark`."""
+    found = []
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open(f"/proc/{entry}/environ", "rb") as environ:
+                if mark.encode() not in environ.read().split(b"\0"):
+                    continue
+            with open(f"/proc/{entry}/cmdline", "rb") as cmdline:
+                found.append((int(entry), cmdline.read().replace(b"\0", b" ").decode().strip()))
+        except OSError:
+            pass  # gone meanwhile, or not ours to read
+    return found
+
+
+def no_helper_programs(case):
+    failures = []
+    for what, address in SESSION_BUS_ADDRESSES:
+        mark = f"{MARK}={os.getpid()}-{time.monotonic_ns()}"
+        env = program_env(case.x)
+        env[MARK] = mark.partition("=")[2]
+        env.pop("DBUS_SESSION_BUS_ADDRESS", None)
+        if address is not None:
+            env["DBUS_SESSION_BUS_ADDRESS"] = address
+        run = TerminalProgram([case.options.binary], env)
+        case.runs.append(run)
+        answer_all(run, dialogue.TYPICAL)
+        case.x.close_window(case.wait_window(run, SPLASH_TITLE))
+        status = run.wait_exit(EXIT_TIMEOUT)
+        if status != 255:
+            failures.append(f"{what}: status {status}, expected 255")
+        helpers = marked_processes(mark)
+        for pid, command in helpers:
+            failures.append(f"{what}: opening the window started {command!r}")
+            try:
+                os.kill(pid, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
+    if failures:
+        raise AssertionError("helper programs:\n  " + "\n  ".join(failures))
+
+
 # --- standard input and output ---------------------------------------------------------------
 
 def stdin_closed(case):
@@ -788,6 +902,8 @@ CASES = {
     "window_closed_during_sweep": (window_closed_during_sweep, True),
     "window_closed_at_splash_prompt": (window_closed_at_splash_prompt, True),
     "window_closed_at_final_wait": (window_closed_at_final_wait, True),
+    "window_taken_away": (window_taken_away, False),
+    "no_helper_programs": (no_helper_programs, True),
     "stdin_closed": (stdin_closed, False),
     "stdin_dev_null": (stdin_dev_null, False),
     "stdout_closed": (stdout_closed, True),
