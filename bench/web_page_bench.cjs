@@ -1,6 +1,8 @@
 // The browser page on localhost, in headless Chromium, measured by the browser itself:
 // - load: navigation start to the first prompt in the terminal (page time), fresh page and no
 //   cache each time; the median and the slowest of the loads;
+// - splash: the sweep's duration, from the paint of the cleared screen to the paint of the
+//   prompt, against its pixel operations at the fill rate, and the most paints in any second;
 // - curves: the three curves' duration, from the paint that finishes the plot screen (its
 //   labels, the last rows below the plot area) to the paint of the last stroke, against the
 //   597 pauses of 14 ms (8.358 s);
@@ -14,6 +16,9 @@ const { withBrowser, sleep, PageRun } = require('../tests/web/page/browser.cjs')
 
 const TYPICAL = ['0', '10', '2', '0.5', '0', '3'];
 const CURVE_PAUSES_MS = 3 * 199 * 14;
+// The sweep: 640 passes of a 480-pixel column and the 14-cell caption at size 4 (a cell counts
+// whole, 32 x 32), then the 13-cell prompt at size 1; at ten million pixel operations a second.
+const SPLASH_MS = (640 * (480 + 14 * 32 * 32) + 13 * 8 * 8) / 10000;
 const FIRST_PROMPT = 'Podaj poczatkowa wartosc przedzialu a:';
 
 function options() {
@@ -80,8 +85,18 @@ async function main() {
     await run.waitRow(6, FIRST_PROMPT);
     const idleLine = await busyShare(session, Number(opts.idle));
 
-    await run.answerAll(TYPICAL);
+    await run.answerAll(TYPICAL.slice(0, 5));
+    await page.evaluate(() => { window.canvasPaints = []; });
+    await run.answer(5, TYPICAL[5]);
     await run.waitSplashPrompt();
+    await sleep(500);
+    const sweepPaints = await page.evaluate(() => window.canvasPaints);
+    const sweep = sweepPaints[sweepPaints.length - 1].at - sweepPaints[0].at;
+    let mostInASecond = 0;
+    for (const [i, paint] of sweepPaints.entries()) {
+      const within = sweepPaints.slice(i).filter((later) => later.at < paint.at + 1000).length;
+      mostInASecond = Math.max(mostInASecond, within);
+    }
     await page.evaluate(() => { window.canvasPaints = []; window.plotAsked = performance.now(); });
     await page.keyboard.press('Space');
     // The curves are done when nothing has been painted for a second, well after they began.
@@ -104,6 +119,9 @@ async function main() {
     const ms = (value) => `${value.toFixed(1)} ms`;
     console.log(`load to first prompt: median ${ms(median(loads))}, slowest ${ms(Math.max(...loads))}` +
       ` (${loads.length} loads, no cache)`);
+    console.log(`splash sweep: ${(sweep / 1000).toFixed(3)} s against ${(SPLASH_MS / 1000).toFixed(3)} s` +
+      ` (${((sweep / SPLASH_MS - 1) * 100).toFixed(2)} %), ${sweepPaints.length} paints,` +
+      ` at most ${mostInASecond} in a second`);
     console.log(`three curves: ${(curves / 1000).toFixed(3)} s against ${CURVE_PAUSES_MS / 1000} s` +
       ` (${((curves / CURVE_PAUSES_MS - 1) * 100).toFixed(2)} %), ${strokePaints} paints`);
     console.log(`main thread busy while waiting for a line: ${(idleLine * 100).toFixed(3)} % of a core`);
