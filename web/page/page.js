@@ -143,6 +143,12 @@
 
   let run = null;
 
+  // The program could not be fetched or started (an old browser, a missing file).
+  function couldNotStart(error) {
+    terminal.write(`dampplot could not start: ${error.message}\n`);
+    document.body.dataset.mode = 'failed';
+  }
+
   terminal.onData((data) => {
     if (!run || run.over) return;
     for (const byte of encoder.encode(data)) run.typed.push(byte);
@@ -177,7 +183,8 @@
       instantiateWasm: (imports, receive) => {
         program
           .then((module) => WebAssembly.instantiate(module, imports))
-          .then((instance) => receive(instance));
+          .then((instance) => receive(instance))
+          .catch(couldNotStart);
         return {};
       },
       print: (text) => console.log(text),

@@ -193,6 +193,23 @@ const CASES = {
     assert.ok(partial >= 8, `only ${partial} samples show a part of the curves: ${sizes}`);
   },
 
+  // A host that lacks the program's .wasm: the terminal says so instead of staying blank.
+  async program_not_found(run, opts, browser, url) {
+    const page = await browser.newPage();
+    await page.setRequestInterception(true);
+    page.on('request', (request) => {
+      if (request.url().endsWith('/dampplot.wasm')) {
+        request.respond({ status: 404, body: '' });
+      } else {
+        request.continue();
+      }
+    });
+    await page.goto(url);
+    const broken = new PageRun(page);
+    await broken.waitMode('failed');
+    assert.equal((await broken.rows())[0], 'dampplot could not start: dampplot.wasm: 404');
+  },
+
   // "Run again" starts a fresh run: nothing of the last one is left, not even the line the
   // editor would bring back with Ctrl+F.
   async run_again(run) {
@@ -219,7 +236,7 @@ async function main() {
   const started = Date.now();
   await withBrowser(opts.modules, opts.site, async (browser, url) => {
     const run = await PageRun.open(browser, url);
-    await check(run, opts);
+    await check(run, opts, browser, url);
     assert.deepEqual(run.errors, [], 'errors on the page');
   });
   console.log(`${opts.case}: passed in ${((Date.now() - started) / 1000).toFixed(1)} s`);
