@@ -25,6 +25,8 @@ class CanvasScreen final : public Screen, public WindowEvents, private DrawPacer
 
   // Screen
   bool Open(const std::string& title, KeySink& keys) override;
+  // The one way Open fails: the browser gives no 2D context for the canvas.
+  std::string OpenFailure() const override { return "the page's canvas cannot be drawn on"; }
   void Close() override;
   void Drawn(const Framebuffer& frame, const DirtyRect& changed, long pixel_ops) override;
   WindowEvents* Events() override { return open_ ? this : nullptr; }
