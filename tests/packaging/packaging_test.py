@@ -5,8 +5,8 @@ packaging_test.py --build BUILD_DIR --transcript EXPECTED_FILE install
 packaging_test.py --build BUILD_DIR package
 
 install: everything lands under the prefix inside DESTDIR, and the installed binaries run from
-there: the piped typical run without a display ends with "Graph Error" and status 0, --help and
---version answer, and dampplot-png draws.
+there: the piped typical run without a display ends with "Graph Error", status 0 and the reason
+on standard error; --help and --version answer; dampplot-png draws.
 package: the .deb CPack builds holds the same files, takes its dependencies from the binaries,
 and lintian finds neither an error nor a warning in it.
 """
@@ -100,6 +100,9 @@ def check_installed_programs(root, transcript):
               f"piped typical run: the dialogue then 'Graph Error', got {typical.stdout[-80:]!r}")
     check(typical.stdout.endswith(b"Graph Error"), "'Graph Error' ends standard output")
     check(typical.returncode == 0, f"piped typical run: status {typical.returncode}, expected 0")
+    # Standard output keeps the bare words; standard error says why, in one line.
+    check(typical.stderr == b"dampplot: no display: neither DISPLAY nor WAYLAND_DISPLAY is set\n",
+          f"piped typical run: the reason on standard error, got {typical.stderr!r}")
 
     for args, first_line in ((["--help"], b"Usage: dampplot "),
                              (["--version"], b"dampplot "),
