@@ -4,6 +4,7 @@
 #include <string_view>
 #include <utility>
 
+#include "driver/window_title.h"
 #include "numerics/real_text.h"
 #include "tools/png_options.h"
 
@@ -50,7 +51,7 @@ std::vector<PngText> PictureTexts(const PlotSession& session, bool splash) {
     texts.push_back({"Title", "dampplot: the splash screen"});
     return texts;
   }
-  texts.push_back({"Title", "dampplot: " + std::string(kFunctions)});
+  texts.push_back({"Title", PlotWindowTitle(session)});
   for (const auto& [name, value] : Parameters(session)) {
     texts.push_back({std::string(name), FormatReal(value)});
   }

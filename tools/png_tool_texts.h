@@ -14,7 +14,8 @@ namespace dampplot {
 // and the 200 samples, tab-separated, every value in the 17-character form of the labels.
 std::string SampleTableText(const PlotSession& session);
 
-// The program's name and what the picture shows; for the plot, the six values too.
+// The program's name and what the picture shows (for the plot, the title of its window, with
+// the run's values), and for the plot each of the six values.
 std::vector<PngText> PictureTexts(const PlotSession& session, bool splash);
 
 }  // namespace dampplot

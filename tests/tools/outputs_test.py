@@ -96,8 +96,8 @@ class PictureTexts(unittest.TestCase):
         texts = text_chunks(self.picture(TYPICAL))
         version = run(["--version"]).stdout.decode().splitlines()[0]
         self.assertEqual(texts[0], ("Software", version))
-        self.assertEqual(texts[1][0], "Title")
-        self.assertIn("f1(x)=A*exp(-a*x+b)*sin(c*x)", texts[1][1])
+        # The plot window's title, with the run's values.
+        self.assertEqual(texts[1], ("Title", "dampplot: 2*exp(-0.5*x+0)*sin(3*x), x from 0 to 10"))
         named = dict(line[2:].split("\t") for line in table(TYPICAL)[1:7])
         self.assertEqual(texts[2:], [(p, named[p]) for p in PARAMETERS])
 
