@@ -11,7 +11,7 @@ const { execFileSync } = require('child_process');
 const fs = require('fs');
 const path = require('path');
 
-const { withBrowser, sleep, PageRun, PROMPT_ROWS, WIDTH, HEIGHT } = require('./browser.cjs');
+const { withBrowser, sleep, PageRun, PROMPT_ROWS, PROMPTS, WIDTH, HEIGHT } = require('./browser.cjs');
 
 const TYPICAL = ['0', '10', '2', '0.5', '0', '3'];
 const CURVES_TIMEOUT = 20000; // the three curves take about 8.4 s
@@ -103,6 +103,29 @@ const CASES = {
       .map((row) => row.textContent.replace(/\u00a0/g, ' ').trimEnd()));
     assert.deepEqual(rows.slice(0, 20), expected.slice(0, 20));
     assert.deepEqual(rows.slice(20), ['', '', '', '', '']);
+    await showsPictures(run, opts, TYPICAL);
+  },
+
+  // The line editor's keys as the page's terminal sends them: Backspace, Esc and Ctrl+F edit the
+  // answers, and the run takes the edited values.
+  async editing_keys(run, opts) {
+    const keys = run.page.keyboard;
+    const typeAt = async (index, steps) => {
+      await run.waitRow(PROMPT_ROWS[index], PROMPTS[index]);
+      for (const [step, shown] of steps) {
+        if (step === 'Ctrl+F') await run.ctrl('KeyF');
+        else if (step.length > 1) await keys.press(step);
+        else await keys.type(step);
+        await run.waitRow(PROMPT_ROWS[index] + 1, shown);
+      }
+      await keys.press('Enter');
+    };
+    await typeAt(0, [['0', '0']]);
+    await typeAt(1, [['1', '1'], ['9', '19'], ['Backspace', '1'], ['0', '10']]);
+    await typeAt(2, [['5', '5'], ['Escape', ''], ['2', '2']]);
+    await typeAt(3, [['0', '0'], ['.', '0.'], ['5', '0.5'], ['Escape', ''], ['Ctrl+F', '0.5']]);
+    await typeAt(4, [['0', '0']]);
+    await typeAt(5, [['3', '3']]);
     await showsPictures(run, opts, TYPICAL);
   },
 
