@@ -58,7 +58,8 @@ async function showsPictures(run, opts, values) {
   const end = await run.exitStatus();
   assert.equal(end.status, 0);
   assert.equal(await run.canvasShown(), false, 'the terminal is back');
-  assert.deepEqual((await run.rows()).filter((row) => row !== ''), [], 'the terminal is blank');
+  await run.waitFor('the terminal to be blank', () => [...document.querySelectorAll('.xterm-rows > div')]
+    .every((row) => row.textContent.trim() === ''), 5000);
 }
 
 // The set of curve pixels in the plot area, as a mask, and its size.
@@ -147,7 +148,8 @@ const CASES = {
     await run.answer(0, '1.5x');
     const end = await run.exitStatus();
     assert.equal(end.status, 106);
-    assert.equal((await run.rows())[PROMPT_ROWS[0] + 1], 'Runtime error 106 at ReadParameters.');
+    // The terminal shows what was written at its next frame, perhaps after the status.
+    await run.waitRow(PROMPT_ROWS[0] + 2, 'Runtime error 106 at ReadParameters.');
     assert.equal(await run.canvasShown(), false);
   },
 
@@ -167,7 +169,7 @@ const CASES = {
     const row = await breakWhileTyping(run, '12');
     const end = await run.exitStatus();
     assert.equal(end.status, 255);
-    assert.equal((await run.rows())[row - 1], '12^C');
+    await run.waitRow(row, '12^C');
   },
 
   // Ctrl+Pause on the canvas is the break: "^C" is written to the (hidden) terminal.
@@ -230,7 +232,7 @@ const CASES = {
     await page.goto(url);
     const broken = new PageRun(page);
     await broken.waitMode('failed');
-    assert.equal((await broken.rows())[0], 'dampplot could not start: dampplot.wasm: 404');
+    await broken.waitRow(1, 'dampplot could not start: dampplot.wasm: 404');
   },
 
   // "Run again" starts a fresh run: nothing of the last one is left, not even the line the
@@ -247,6 +249,7 @@ const CASES = {
     await run.page.keyboard.press('Enter');
     const end = await run.exitStatus();
     assert.equal(end.status, 106);
+    await run.waitRow(row + 1, 'Runtime error 106 at ReadParameters.');
     const rows = await run.rows();
     assert.ok(!rows.some((text) => text.includes('^C')), `the last run's screen is left:\n${rows}`);
   },
