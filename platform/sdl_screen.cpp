@@ -14,6 +14,7 @@
 #include "platform/sdl_keys.h"
 #include "platform/sdl_window_fd.h"
 #include "platform/sdl_x11_errors.h"
+#include "platform/x11_window_state.h"
 
 namespace dampplot {
 namespace {
@@ -218,9 +219,9 @@ void SdlScreen::Close() {
     // The next window takes this one's place; the events of a last move are read first.
     SDL_PumpEvents();
     NotePlace();
-    const Uint32 flags = SDL_GetWindowFlags(window_);
-    place_.maximised = (flags & SDL_WINDOW_MAXIMIZED) != 0;
-    place_.full_screen = FullScreen();
+    const WindowManagerState state = State();
+    place_.maximised = state.maximised;
+    place_.full_screen = state.full_screen;
     last_place_ = place_;
     SDL_DestroyWindow(window_);
   }
@@ -255,25 +256,31 @@ bool SdlScreen::OnResize() {
   return true;
 }
 
-// SDL 2 does not always learn that the window manager made the window full-screen, so a window
-// that covers its display exactly is taken as full-screen too.
-bool SdlScreen::FullScreen() const {
-  if ((SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0) return true;
-  SDL_Rect display;
-  const int index = SDL_GetWindowDisplayIndex(window_);
-  if (index < 0 || SDL_GetDisplayBounds(index, &display) != 0) return false;
-  int x = 0;
-  int y = 0;
-  int w = 0;
-  int h = 0;
-  SDL_GetWindowPosition(window_, &x, &y);
-  SDL_GetWindowSize(window_, &w, &h);
-  return x == display.x && y == display.y && w == display.w && h == display.h;
+WindowManagerState SdlScreen::State() const {
+  const Uint32 flags = SDL_GetWindowFlags(window_);
+  WindowManagerState state{(flags & SDL_WINDOW_MAXIMIZED) != 0,
+                           (flags & SDL_WINDOW_FULLSCREEN) != 0};
+  if (const std::optional<WindowManagerState> x11 = ReadX11WindowState(window_)) {
+    state.maximised = state.maximised || x11->maximised;
+    state.full_screen = state.full_screen || x11->full_screen;
+  }
+  return state;
+}
+
+SdlScreen::Place SdlScreen::CurrentPlace() const {
+  Place place;
+  if (window_ == nullptr) return place;
+  SDL_GetWindowPosition(window_, &place.x, &place.y);
+  SDL_GetWindowSize(window_, &place.width, &place.height);
+  const WindowManagerState state = State();
+  place.maximised = state.maximised;
+  place.full_screen = state.full_screen;
+  return place;
 }
 
 void SdlScreen::NotePlace() {
-  if ((SDL_GetWindowFlags(window_) & (SDL_WINDOW_MAXIMIZED | SDL_WINDOW_FULLSCREEN)) != 0) return;
-  if (FullScreen()) return;
+  const WindowManagerState state = State();
+  if (state.maximised || state.full_screen) return;
   SDL_GetWindowPosition(window_, &place_.x, &place_.y);
   SDL_GetWindowSize(window_, &place_.width, &place_.height);
 }

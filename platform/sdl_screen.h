@@ -14,6 +14,7 @@
 #include "platform/key_sink.h"
 #include "platform/scaled_copy.h"
 #include "platform/screen.h"
+#include "platform/x11_window_state.h"
 
 struct SDL_Window;
 struct SDL_Surface;
@@ -49,7 +50,6 @@ class SdlScreen final : public Screen, public WindowEvents, private DrawPacer::T
   // The whole factor the picture is shown at.
   int Scale() const { return placement_.scale; }
 
- private:
   // Where a window is on the screen, and how large it is when neither maximised nor full-screen.
   struct Place {
     int x = 0;
@@ -60,11 +60,17 @@ class SdlScreen final : public Screen, public WindowEvents, private DrawPacer::T
     bool full_screen = false;
   };
 
+  // The open window's: where it is and how large, maximised and full-screen as SDL or the
+  // window manager has it.
+  Place CurrentPlace() const;
+
+ private:
   bool StartVideo();
   bool CreateWindow(const std::string& title);
   // Takes the window surface anew and places the picture in it; false when SDL gives none.
   bool OnResize();
-  bool FullScreen() const;
+  // Maximised and full-screen, as SDL or the X window manager has it.
+  WindowManagerState State() const;
   // Notes the window's position and size while it is neither maximised nor full-screen.
   void NotePlace();
   // DrawPacer::Target

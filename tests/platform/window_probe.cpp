@@ -5,6 +5,9 @@
 //                                   "init <GraphResult> - <why it failed>"
 //   window_probe show PNG KEYS      draws a test picture, writes the framebuffer to PNG, says
 //                                   "ready", then reads KEYS codes with ReadKey ("key <code>")
+//   window_probe reopen             says "ready", reads a key, leaves graphics mode and enters it
+//                                   again in a window titled "... again", says where it is
+//                                   ("place X,Y WxH [maximised] [full-screen]"), reads a key
 //   window_probe sweep              the splash screen's curtain sweep, timed ("sweep ...")
 //   window_probe strokes            three curves of 199 strokes, each shown at once ("strokes ...")
 //
@@ -153,6 +156,19 @@ int Run(int argc, char** argv) {
       for (int keys = std::atoi(argv[3]); keys > 0; --keys) {
         Say("key " + std::to_string(console.ReadKey()));
       }
+    } else if (mode == "reopen") {
+      // Graphics mode left and entered again, as between the splash and the plot.
+      Say("ready " + title + " scale " + std::to_string(screen.Scale()));
+      Say("key " + std::to_string(console.ReadKey()));
+      graph.CloseGraph();
+      graph.SetWindowTitle(title + " again");
+      graph.InitGraph(driver, graph_mode, "");
+      Say("init " + std::to_string(graph.GraphResult()));
+      const SdlScreen::Place place = screen.CurrentPlace();
+      Say("place " + std::to_string(place.x) + "," + std::to_string(place.y) + " " +
+          std::to_string(place.width) + "x" + std::to_string(place.height) +
+          (place.maximised ? " maximised" : "") + (place.full_screen ? " full-screen" : ""));
+      Say("key " + std::to_string(console.ReadKey()));
     } else if (mode == "sweep" || mode == "strokes") {
       const auto start = Clock::now();
       if (mode == "sweep") {
@@ -193,7 +209,7 @@ int Run(int argc, char** argv) {
                     longest_ms, screen.Scale(), StatusKb("VmHWM:"), StatusKb("Threads:"));
       Say(line);
     } else {
-      Say("error usage: window_probe init | show PNG KEYS | sweep | strokes");
+      Say("error usage: window_probe init | show PNG KEYS | reopen | sweep | strokes");
       return 2;
     }
   } catch (const Halt& halt) {

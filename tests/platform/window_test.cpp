@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -52,19 +53,20 @@ class WindowTest : public ::testing::Test {
   }
 
   // Starts the probe on the server: it draws its picture, saves the framebuffer and waits for
-  // `keys` key codes. Leaves the id of its window in window_.
-  void StartProbe(int keys) {
+  // `keys` key codes (or does what `mode` says). Leaves the id of its window in window_.
+  void StartProbe(int keys, std::vector<std::string> mode = {}) {
+    if (mode.empty()) mode = {"show", FramePath(), std::to_string(keys)};
+    mode.insert(mode.begin(), kProbe);
     std::string error;
-    probe_ = ChildProcess::Start({kProbe, "show", FramePath(), std::to_string(keys)},
-                                 ForProbe(server_->Environment()), &error);
+    probe_ = ChildProcess::Start(mode, ForProbe(server_->Environment()), &error);
     ASSERT_TRUE(probe_) << error;
     const std::optional<std::string> ready = probe_->ReadLine(kPatience);
     ASSERT_TRUE(ready && ready->rfind("ready ", 0) == 0) << ready.value_or("(nothing)") << "\n"
                                                          << probe_->Stderr();
-    const std::string title = ready->substr(6, ready->find(" scale ") - 6);
+    title_ = ready->substr(6, ready->find(" scale ") - 6);
     scale_ = std::stoi(ready->substr(ready->find(" scale ") + 7));
-    const std::optional<std::string> window = server_->FindWindow(title, kPatience);
-    ASSERT_TRUE(window) << "no visible window titled " << title;
+    const std::optional<std::string> window = server_->FindWindow(title_, kPatience);
+    ASSERT_TRUE(window) << "no visible window titled " << title_;
     window_ = *window;
   }
 
@@ -112,6 +114,7 @@ class WindowTest : public ::testing::Test {
   std::unique_ptr<XServer> server_;
   std::unique_ptr<ChildProcess> probe_;
   std::string window_;
+  std::string title_;
   int scale_ = 0;
 };
 
@@ -186,6 +189,56 @@ TEST_F(WindowTest, AResizedWindowShowsTheLargestWholeScaleCentred) {
   }
   Type({"key", "Escape"});
   EXPECT_EQ(Report(), (std::vector<std::string>{"key 27"}));
+}
+
+// Graphics mode left and entered again, as between the splash and the plot: the new window
+// takes the place the user left the last one in, and its state.
+TEST_F(WindowTest, AWindowOpenedAgainTakesThePlaceOfTheLast) {
+  const std::string kWindow = "<window>";
+  const struct {
+    const char* what;
+    std::vector<std::vector<std::string>> done;  // to the first window
+    std::string place;                           // the second window, as the probe sees it
+    std::string geometry;                        // and as the X server has it
+  } cases[] = {
+      {"moved and resized",
+       {{"xdotool", "windowmove", kWindow, "100", "50"},
+        {"xdotool", "windowsize", kWindow, "800", "600"}},
+       "place 100,50 800x600",
+       "X=100\nY=50\nWIDTH=800\nHEIGHT=600\n"},
+      // What a window manager does to make it full-screen (SDL 2 itself does not notice). With
+      // no window manager to act on it, the second window is full-screen only as SDL sees it.
+      {"made full-screen",
+       {{"xprop", "-id", kWindow, "-f", "_NET_WM_STATE", "32a", "-set", "_NET_WM_STATE",
+         "_NET_WM_STATE_FULLSCREEN"}},
+       "place 0,0 1280x1024 full-screen",
+       ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    StartServer(1280, 1024);
+    StartProbe(0, {"reopen"});
+    for (std::vector<std::string> argv : c.done) {
+      std::replace(argv.begin(), argv.end(), kWindow, window_);
+      const CommandResult done = server_->Run(argv);
+      ASSERT_EQ(done.status, 0) << done.err;
+    }
+    Type({"key", "space"});
+    ASSERT_EQ(probe_->ReadLine(kPatience), "key 32");
+    ASSERT_EQ(probe_->ReadLine(kPatience), "init 0");
+    EXPECT_EQ(probe_->ReadLine(kPatience), c.place);
+    const std::optional<std::string> again = server_->FindWindow(title_ + " again", kPatience);
+    ASSERT_TRUE(again) << "no second window";
+    if (!c.geometry.empty()) {
+      const CommandResult geometry =
+          server_->Run({"xdotool", "getwindowgeometry", "--shell", *again});
+      EXPECT_NE(geometry.out.find(c.geometry), std::string::npos) << geometry.out;
+    }
+    Type({"key", "space"});
+    EXPECT_EQ(Report(), (std::vector<std::string>{"key 32"}));
+    probe_.reset();
+    server_.reset();
+  }
 }
 
 TEST_F(WindowTest, KeysPressedInTheWindowReachReadKey) {
