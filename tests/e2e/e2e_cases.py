@@ -15,7 +15,7 @@ import case_runner  # noqa: E402  (the harness the suites share)
 import dialogue  # noqa: E402
 from plot_progress import STROKES_PER_CURVE, PlotProgress, first_to_last_stroke  # noqa: E402
 from session import (CURVES_TIMEOUT, PLOT_TITLE, PROMPT_AREA, SPLASH_TITLE,  # noqa: E402
-                     Session, wrapper_rows)
+                     WAYLAND, WINDOW_TIMEOUT, Session, wrapper_rows)
 
 CURVES_SECONDS = 8.36  # 597 strokes, each after a pause of 14 ms
 CURVES_TOLERANCE = 0.02
@@ -74,6 +74,23 @@ def typical_run(s):
     s.expect_end(0, 1)
     s.x.wait_no_window(PLOT_TITLE, 5.0)
     expect_screen(term, wrapper_rows(1, 0))
+
+
+def wayland_typical_run(s):
+    """The typical run on a nested Wayland compositor, the program given no X display: the
+    finished splash and the finished plot each shown whole in the compositor's output, pixel for
+    pixel as the window-less device draws them; the keys typed into the X server reach the
+    program through the compositor; status 0 and a working terminal afterwards."""
+    dialogue.answer_all(s.term, [dialogue.plain_keys(v) for v in dialogue.TYPICAL])
+    s.wait_in_compositor(s.refs.get("splash"), WINDOW_TIMEOUT, "the finished splash")
+    s.x.key("space")
+    shot, at = s.wait_in_compositor(s.refs.get("plot"), CURVES_TIMEOUT, "the finished plot")
+    # Kept to look at: the window with the title bar the compositor's plugin draws.
+    print(f"plot shown at {at}; the screen: {s.save('wayland-plot-screen', shot)}")
+    expect_blank_screen(s.term, "after the splash has left graphics mode")
+    s.x.key("space")
+    s.expect_end(0, 1)
+    expect_screen(s.term, wrapper_rows(1, 0))
 
 
 def stroke_by_stroke(s):
@@ -199,11 +216,13 @@ def window_closed_during_curves(s):
     expect_screen(s.term, {1: "^C", **wrapper_rows(2, 255)})
 
 
-# name: (check, the values of the run, the bits a pixel of its X display or 0 for none)
+# name: (check, the values of the run, the bits a pixel of its X display or 0 for none, or
+# WAYLAND for a nested compositor)
 CASES = {
     "typical_run": (typical_run, dialogue.TYPICAL, 24),
     # A window whose pixels are 16 bits wide shows the same picture in the display's colours.
     "typical_run_16_bit_display": (typical_run, dialogue.TYPICAL, 16),
+    "typical_run_on_wayland": (wayland_typical_run, dialogue.TYPICAL, WAYLAND),
     "stroke_by_stroke": (stroke_by_stroke, dialogue.TYPICAL, 24),
     "no_display": (no_display, dialogue.TYPICAL, 0),
     "not_a_number": (not_a_number, dialogue.TYPICAL, 24),
@@ -213,9 +232,9 @@ CASES = {
 }
 
 
-def start(options, values, depth):
+def start(options, values, display):
     os.makedirs(options.work, exist_ok=True)
-    return Session(options, values, depth)
+    return Session(options, values, display)
 
 
 if __name__ == "__main__":

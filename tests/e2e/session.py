@@ -9,13 +9,15 @@ import time
 import dialogue
 from images import differences, read_png, write_png
 from terminal import TerminalProgram
-from xserver import XServer, program_env
+from weston import NestedWeston, find_picture
+from xserver import XServer, parse_xwd, program_env
 
 SPLASH_TITLE = "dampplot: f(x)=A*exp(-a*x+b)*sin(c*x) - splash"
 PLOT_TITLE = dialogue.TYPICAL_PLOT_TITLE  # every case that reaches the plot types TYPICAL
 WIDTH, HEIGHT = 640, 480
 PROMPT_AREA = (270, 400, 373, 407)  # "press any key" on the splash
 
+WAYLAND = "wayland"
 WINDOW_TIMEOUT = 10.0  # from the event that opens a window to the window being visible
 CURVES_TIMEOUT = 20.0  # the three curves take about 8.4 s
 EXIT_TIMEOUT = 5.0
@@ -65,18 +67,25 @@ class References:
 
 
 class Session:
-    def __init__(self, options, values=dialogue.TYPICAL, depth=24):
-        """`depth`: the bits a pixel of the X display, 0 for none."""
+    def __init__(self, options, values=dialogue.TYPICAL, display=24):
+        """`display`: the bits a pixel of the X display, 0 for none; or WAYLAND for a nested
+        Wayland compositor on a 24-bit one, which the program sees alone."""
         self.options = options
         self.x = None
+        self.weston = None
         self.term = None
         self.refs = References(options.reference_tool, options.work, values)
         self.scale = None
         self._scaled = {}
         try:
-            if depth:
-                self.x = XServer(close_tool=options.close_window, depth=depth)
-            self.term = TerminalProgram(["sh", "-c", WRAPPER, options.binary], program_env(self.x))
+            if display:
+                self.x = XServer(close_tool=options.close_window,
+                                 depth=16 if display == 16 else 24)
+            env = program_env(self.x)
+            if display == WAYLAND:
+                self.weston = NestedWeston(self.x, os.path.join(options.work, "weston.log"))
+                env = self.weston.env(env)
+            self.term = TerminalProgram(["sh", "-c", WRAPPER, options.binary], env)
         except BaseException:
             self.close()
             raise
@@ -87,6 +96,8 @@ class Session:
     def close(self):
         if self.term is not None:
             self.term.close()
+        if self.weston is not None:
+            self.weston.close()
         if self.x is not None:
             self.x.close()
 
@@ -160,6 +171,25 @@ class Session:
             f"{name}: the window (scale {self.scale}) differs from the window-less device's "
             f"picture in {count} window pixels within {box}; first (x, y, window, device): "
             f"{first}\n  window: {actual_path}\n  device: {expected_path}")
+
+    def root(self):
+        """A screenshot of the X server's whole screen."""
+        return parse_xwd(self.x.run_tool(["xwd", "-root", "-silent"]).stdout)
+
+    def wait_in_compositor(self, reference, timeout, what):
+        """Screenshots of the root until `reference` is shown whole somewhere on it (inside the
+        nested compositor); returns that shot and where the picture is."""
+        deadline = time.monotonic() + timeout
+        while True:
+            self.program_alive()
+            shot = self.root()
+            at = find_picture(shot, reference)
+            if at is not None:
+                return shot, at
+            if time.monotonic() > deadline:
+                path = self.save("timeout", shot)
+                raise AssertionError(f"{what}: not shown within {timeout} s (last shot: {path})")
+            time.sleep(0.1)
 
     def save(self, name, image):
         path = os.path.join(self.options.work, name + ".png")
