@@ -214,15 +214,18 @@ void SdlScreen::Close() {
   QuietStderr quiet;
   // A connection that is gone is left as it is: closing it (SDL keeps a second one) would fail
   // again, and end the process.
-  const bool display_lost = LostWindowSystem() == WindowLoss::kDisplay;
+  const WindowLoss loss = LostWindowSystem();
+  const bool display_lost = loss == WindowLoss::kDisplay;
   if (window_ != nullptr && !display_lost) {
-    // The next window takes this one's place; the events of a last move are read first.
-    SDL_PumpEvents();
-    NotePlace();
-    const WindowManagerState state = State();
-    place_.maximised = state.maximised;
-    place_.full_screen = state.full_screen;
-    last_place_ = place_;
+    if (loss == WindowLoss::kNone) {
+      // The next window takes this one's place; the events of a last move are read first.
+      SDL_PumpEvents();
+      NotePlace();
+      const WindowManagerState state = State();
+      place_.maximised = state.maximised;
+      place_.full_screen = state.full_screen;
+      last_place_ = place_;
+    }
     SDL_DestroyWindow(window_);
   }
   UnwatchWindowSystem();
