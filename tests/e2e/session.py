@@ -85,6 +85,10 @@ class Session:
             if display == WAYLAND:
                 self.weston = NestedWeston(self.x, os.path.join(options.work, "weston.log"))
                 env = self.weston.env(env)
+                # Under a sanitizer build, no leak check here: the Wayland client libraries and
+                # the title-bar plugin keep what they allocate to the end, the plugin unloaded
+                # by then so that no suppression can name it. The X11 cases keep the check.
+                env["ASAN_OPTIONS"] = env.get("ASAN_OPTIONS", "") + ":detect_leaks=0"
             self.term = TerminalProgram(["sh", "-c", WRAPPER, options.binary], env)
         except BaseException:
             self.close()
