@@ -5,12 +5,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
 #include <utility>
 
+#include "platform/outside_call.h"
 #include "platform/sdl_keys.h"
 #include "platform/sdl_window_fd.h"
 #include "platform/sdl_x11_errors.h"
@@ -29,7 +31,9 @@ class QuietStderr {
   QuietStderr() {
     std::fflush(stderr);
     saved_ = dup(STDERR_FILENO);
+    if (saved_ < 0) error_ = errno;
     const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (null < 0 && error_ == 0) error_ = errno;
     if (saved_ >= 0 && null >= 0) dup2(null, STDERR_FILENO);
     if (null >= 0) close(null);
   }
@@ -43,8 +47,12 @@ class QuietStderr {
   QuietStderr(const QuietStderr&) = delete;
   QuietStderr& operator=(const QuietStderr&) = delete;
 
+  // 0 once standard error is set aside, else why it could not be (no descriptor left).
+  int Error() const { return error_; }
+
  private:
   int saved_ = -1;
+  int error_ = 0;
 };
 
 void DiscardLog(void*, int, SDL_LogPriority, const char*) {}
@@ -188,7 +196,14 @@ bool SdlScreen::Open(const std::string& title, KeySink& keys) {
   keys_ = &keys;
   if (window_ != nullptr) return true;
   failure_.clear();
+  const OutsideCall call;
   QuietStderr quiet;
+  // Without a descriptor to spare, the libraries' start-up complaints would reach the terminal,
+  // and the window's connection could not be made anyway.
+  if (quiet.Error() != 0) {
+    failure_ = std::string("no descriptor left for the window: ") + std::strerror(quiet.Error());
+    return false;
+  }
   if (!StartVideo()) return false;
   // Where the driver has a framebuffer of its own (X11's shared memory image), use it plainly:
   // no renderer, no OpenGL, no threads. Wayland and KMS/DRM have none and need SDL's renderer.
@@ -211,6 +226,7 @@ bool SdlScreen::Open(const std::string& title, KeySink& keys) {
 
 void SdlScreen::Close() {
   if (!SDL_WasInit(SDL_INIT_VIDEO) && window_ == nullptr) return;
+  const OutsideCall call;
   QuietStderr quiet;
   // A connection that is gone is left as it is: closing it (SDL keeps a second one) would fail
   // again, and end the process.
@@ -298,6 +314,7 @@ bool SdlScreen::Paint(const DirtyRect& area) {
 }
 
 void SdlScreen::Present(const DirtyRect& area) {
+  const OutsideCall call;
   if (window_surface_ != nullptr && Paint(area)) {
     const int s = placement_.scale;
     SDL_Rect shown{placement_.x + area.x0 * s, placement_.y + area.y0 * s,
@@ -312,6 +329,7 @@ void SdlScreen::Present(const DirtyRect& area) {
 
 void SdlScreen::PresentAll() {
   if (window_surface_ == nullptr) return;
+  const OutsideCall call;
   pacer_.ShownWhole();
   if (SDL_FillRect(window_surface_, nullptr, window_colors_[0]) != 0) return;
   if (!Paint(DirtyRect::Whole())) return;
@@ -336,6 +354,7 @@ void SdlScreen::AfterSleep() {
 }
 
 bool SdlScreen::CloseRequested() {
+  const OutsideCall call;
   SDL_PumpEvents();
   SDL_Event events[16];
   if (SDL_PeepEvents(events, 1, SDL_PEEKEVENT, SDL_QUIT, SDL_QUIT) > 0) return true;
@@ -352,6 +371,7 @@ void SdlScreen::Flush() {
 
 int SdlScreen::PumpEvents(KeySink& sink) {
   if (window_ == nullptr) return 0;
+  const OutsideCall call;
   pacer_.Flush();
   int delivered = 0;
   SDL_Event event;

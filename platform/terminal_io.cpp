@@ -17,6 +17,8 @@
 #include <utility>
 
 #include "platform/key_sink.h"
+#include "platform/outside_call.h"
+#include "platform/run_stop.h"
 #include "platform/terminal_description.h"
 
 namespace dampplot {
@@ -26,8 +28,9 @@ namespace {
 constexpr int kWindowLookMs = 5;
 
 // What the signal handlers need: the terminal as it was found and as the program set it, the
-// break flag, and a pipe that wakes a waiting poll() when the interrupt key is pressed or the
-// process is continued.
+// break flag, and a flag that ends a wait for input when the interrupt key is pressed or the
+// process is continued. The wait unblocks those signals only while it sleeps (ppoll), so one
+// that arrives just before it cannot be missed, and it needs no descriptor to be woken.
 termios g_original_terminal;
 termios g_raw_terminal;
 // The terminal is in raw mode now; the program wants it raw (also while stopped).
@@ -35,8 +38,9 @@ volatile std::sig_atomic_t g_terminal_is_raw = 0;
 volatile std::sig_atomic_t g_raw_wanted = 0;
 volatile std::sig_atomic_t g_interrupted = 0;
 volatile std::sig_atomic_t g_continued = 0;
-int g_wake_read = -1;
-int g_wake_write = -1;
+volatile std::sig_atomic_t g_wake_pending = 0;
+// The thread that waits for input: a wake-up signal taken by another thread is passed on to it.
+pid_t g_waiting_thread = 0;
 // Standard error as the program found it: the window's start-up sets the descriptor aside for a
 // moment to keep libraries quiet, and a signal's last line must not be lost then.
 int g_message_fd = -1;
@@ -77,17 +81,32 @@ void RestoreTerminalAtExit() {
   LeaveRawModeForGood();
 }
 
-void Wake() {
-  if (g_wake_write >= 0) {
-    const char wake = 0;
-    [[maybe_unused]] const ssize_t ignored = write(g_wake_write, &wake, 1);
-  }
+// False on another thread (one of a library's), after passing the signal on to the waiting
+// thread: only there does it end the wait. Async-signal-safe.
+bool OnWaitingThread(int signal_number) {
+  if (gettid() == g_waiting_thread) return true;
+  tgkill(g_program_pid, g_waiting_thread, signal_number);
+  return false;
 }
 
-extern "C" void OnInterrupt(int) {
+// The interrupt key, even while the program is held in a call outside its own waits: if that
+// call does not return in time, the break stop is made here, as the console would make it.
+// Async-signal-safe.
+[[noreturn]] void BreakStopNow() {
+  LeaveRawModeForGood();
+  tcflush(STDIN_FILENO, TCIFLUSH);
+  constexpr char kBreakMark[] = "^C\n";
+  [[maybe_unused]] const ssize_t ignored = write(STDOUT_FILENO, kBreakMark, sizeof kBreakMark - 1);
+  _exit(kBreakStatus);
+}
+
+extern "C" void OnInterrupt(int signal_number) {
   const int saved_errno = errno;
-  g_interrupted = 1;
-  Wake();
+  if (OnWaitingThread(signal_number)) {
+    g_interrupted = 1;
+    g_wake_pending = 1;
+    outside_call::NoteInterrupt();
+  }
   errno = saved_errno;
 }
 
@@ -117,13 +136,13 @@ extern "C" void OnTerminalStop(int signal_number) {
 // Continued (after SIGTSTP, SIGSTOP, or a stop for reading in the background): the shell has
 // put the terminal in its own mode meanwhile, so raw mode is set again, and the line being
 // edited is to be drawn again.
-extern "C" void OnContinue(int) {
+extern "C" void OnContinue(int signal_number) {
   const int saved_errno = errno;
-  if (g_raw_wanted != 0) {
+  if (g_raw_wanted != 0 && OnWaitingThread(signal_number)) {
     g_terminal_is_raw = 1;
     tcsetattr(STDIN_FILENO, TCSANOW, &g_raw_terminal);
     g_continued = 1;
-    Wake();
+    g_wake_pending = 1;
   }
   errno = saved_errno;
 }
@@ -179,6 +198,17 @@ void SayStoppedBy(int signal_number) {
 }
 
 extern "C" void OnFatalSignal(int signal_number, siginfo_t* info, void*) {
+  if (signal_number == SIGALRM) {
+    // The interrupt key's watchdog (an alarm sent from outside meanwhile counts as its own).
+    switch (outside_call::OnAlarm()) {
+      case outside_call::Watchdog::kStillBlocked:
+        BreakStopNow();
+      case outside_call::Watchdog::kMovedOn:
+        return;
+      case outside_call::Watchdog::kNotArmed:
+        break;
+    }
+  }
   LeaveRawModeForGood();
   // A hangup often comes twice (from the sender, then from the terminal as the shell goes), and
   // the window's libraries may run threads that take the second one at the same moment, or a
@@ -222,7 +252,8 @@ void InstallSignalHandlers() {
 
   action.sa_handler = nullptr;
   action.sa_sigaction = OnFatalSignal;
-  action.sa_flags = SA_SIGINFO;
+  // A library's read or poll cut by the watchdog's alarm goes on.
+  action.sa_flags = SA_SIGINFO | SA_RESTART;
   for (const NamedSignal& fatal : kFatalSignals) {
     if (!IsIgnored(fatal.number)) Install(fatal.number, action);
   }
@@ -294,10 +325,27 @@ void OpenMissingStandardDescriptors() {
   }
 }
 
-void DrainWakePipe() {
-  char drained[64];
-  while (read(g_wake_read, drained, sizeof drained) > 0) {
+// Waits as poll() does, but only there can the wake-up signals arrive; true when one came (or had
+// come before): the caller looks at the break and continue flags.
+bool PollUntilWoken(pollfd* fds, nfds_t count, int timeout_ms) {
+  sigset_t wake_signals;
+  sigemptyset(&wake_signals);
+  sigaddset(&wake_signals, SIGINT);
+  sigaddset(&wake_signals, SIGCONT);
+  sigset_t waiting;
+  pthread_sigmask(SIG_BLOCK, &wake_signals, &waiting);
+  sigdelset(&waiting, SIGINT);
+  sigdelset(&waiting, SIGCONT);
+  if (g_wake_pending == 0) {
+    timespec timeout{timeout_ms / 1000, static_cast<long>(timeout_ms % 1000) * 1'000'000};
+    if (ppoll(fds, count, timeout_ms < 0 ? nullptr : &timeout, &waiting) < 0 && errno != EINTR) {
+      SleepUntil(ConsoleIo::Clock::now() + std::chrono::milliseconds(kWindowLookMs));
+    }
   }
+  const bool woken = g_wake_pending != 0;
+  g_wake_pending = 0;
+  pthread_sigmask(SIG_UNBLOCK, &wake_signals, nullptr);
+  return woken;
 }
 
 }  // namespace
@@ -307,14 +355,10 @@ TerminalIo::TerminalIo() {
   OpenMissingStandardDescriptors();
   g_message_fd = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
   g_program_pid = getpid();
+  g_waiting_thread = gettid();
   output_is_terminal_ = isatty(STDOUT_FILENO) == 1;
   if (output_is_terminal_) clear_sequence_ = TerminalClearSequence(STDOUT_FILENO);
 
-  int wake[2];
-  if (pipe2(wake, O_NONBLOCK | O_CLOEXEC) == 0) {
-    g_wake_read = wake[0];
-    g_wake_write = wake[1];
-  }
   InstallSignalHandlers();
 
   static const bool at_exit_registered = std::atexit(RestoreTerminalAtExit) == 0;
@@ -330,15 +374,10 @@ TerminalIo::TerminalIo() {
 TerminalIo::~TerminalIo() {
   Restore();
   UninstallSignalHandlers();
-  const int wake_read = g_wake_read;
-  const int wake_write = g_wake_write;
-  g_wake_write = -1;
-  g_wake_read = -1;
-  if (wake_read >= 0) close(wake_read);
-  if (wake_write >= 0) close(wake_write);
   if (g_message_fd >= 0) close(std::exchange(g_message_fd, -1));
   g_interrupted = 0;
   g_continued = 0;
+  g_wake_pending = 0;
   g_instance_exists = false;
 }
 
@@ -410,25 +449,18 @@ int TerminalIo::ReadByte(Clock::time_point deadline, WindowEvents* window, KeySi
       timeout_ms = timeout_ms < 0 ? kWindowLookMs : std::min(timeout_ms, kWindowLookMs);
     }
 
-    pollfd fds[3];
+    pollfd fds[2];
     nfds_t count = 0;
-    const nfds_t wake_index = count;
-    fds[count++] = {g_wake_read, POLLIN, 0};
-    nfds_t input_index = 3;
+    nfds_t input_index = 2;
     if (!input_ended_) {
       input_index = count;
       fds[count++] = {STDIN_FILENO, POLLIN, 0};
     }
     if (window_fd >= 0) fds[count++] = {window_fd, POLLIN, 0};
+    for (nfds_t i = 0; i < count; ++i) fds[i].revents = 0;
 
-    if (poll(fds, count, timeout_ms) < 0) {
-      if (errno != EINTR) SleepUntil(Now() + std::chrono::milliseconds(kWindowLookMs));
-      continue;
-    }
-    if (fds[wake_index].revents != 0) {
-      DrainWakePipe();
-      return nothing();  // the interrupt key: the caller looks at the break flag
-    }
+    // The interrupt key or a continue: the caller looks at the break flag and the line.
+    if (PollUntilWoken(fds, count, timeout_ms)) return nothing();
     if (input_index < count && fds[input_index].revents != 0) {
       ReadInput();
       if (input_ended_) return kInputEnd;
@@ -475,6 +507,7 @@ bool TerminalIo::TakeContinued() {
 bool TerminalIo::TakeInterrupt() {
   if (g_interrupted == 0) return false;
   g_interrupted = 0;
+  outside_call::InterruptTaken();
   return true;
 }
 

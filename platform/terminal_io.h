@@ -1,12 +1,13 @@
 // The real console: standard input and output. When standard input is a terminal it is put in
 // raw mode for the line editor and the key reads: keys arrive one by one without echo, Enter as
 // CR, Ctrl+S and Ctrl+Q as keys (no flow control); the interrupt key still raises SIGINT, which
-// sets the break flag. The terminal is put back as it was found on every way out: destruction,
-// exit(), and every signal whose default action ends the process (SIGTERM, SIGHUP, SIGXFSZ, the
-// faults, the real-time signals, ...), whose handler restores it and lets the signal take its
-// course. A stop from outside (SIGTSTP) hands the terminal back as found while stopped; once
-// continued, raw mode is set again. A closed standard output (SIGPIPE) only silences the
-// console.
+// sets the break flag and ends a wait for input (no descriptor is needed for that); held in a
+// window system's call that does not return (platform/outside_call.h), the run ends at once. The
+// terminal is put back as it was found on every way out: destruction, exit(), and every signal
+// whose default action ends the process (SIGTERM, SIGHUP, SIGXFSZ, the faults, the real-time
+// signals, ...), whose handler restores it and lets the signal take its course. A stop from outside
+// (SIGTSTP) hands the terminal back as found while stopped; once continued, raw mode is set again.
+// A closed standard output (SIGPIPE) only silences the console.
 #pragma once
 
 #include <array>

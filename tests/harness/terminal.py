@@ -11,6 +11,7 @@ and cursor placement. Anything else is kept in `unknown` so that a failure repor
 import codecs
 import fcntl
 import os
+import resource
 import struct
 import subprocess
 import termios
@@ -205,11 +206,11 @@ class TerminalProgram:
     terminal, and keeps a ScreenModel of everything it writes there. `stdin` is PTY, CLOSED,
     DEVNULL or bytes (piped, then the pipe closed); `stdout` is PTY, CLOSED, BROKEN_PIPE or
     CAPTURE. Standard error is always the terminal, so that anything the program or a sanitizer
-    says shows there. (Not pexpect: it makes the terminal every standard descriptor and keeps no
-    end of it open, while the robustness cases close or redirect one and read the settings after
-    the run.)"""
+    says shows there. `descriptors` limits the descriptors it may have open. (Not pexpect: it
+    makes the terminal every standard descriptor and keeps no end of it open, while the
+    robustness cases close or redirect one and read the settings after the run.)"""
 
-    def __init__(self, argv, env, stdin=PTY, stdout=PTY, rows=ROWS, cols=COLS):
+    def __init__(self, argv, env, stdin=PTY, stdout=PTY, rows=ROWS, cols=COLS, descriptors=None):
         self.screen = ScreenModel(rows, cols)
         self.output = bytearray()  # every byte written to the terminal, for failure reports
         self.captured = bytearray()  # standard output, with CAPTURE
@@ -230,6 +231,8 @@ class TerminalProgram:
                 fcntl.ioctl(2, termios.TIOCSCTTY, 0)
                 for fd in closing:
                     os.close(fd)
+                if descriptors is not None:  # as `ulimit -n` would
+                    resource.setrlimit(resource.RLIMIT_NOFILE, (descriptors, descriptors))
 
             self.proc = subprocess.Popen(
                 argv, env=env, stdin=stdin_fd, stdout=stdout_fd, stderr=slave, close_fds=True,

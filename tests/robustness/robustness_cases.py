@@ -454,6 +454,99 @@ def window_taken_away(case):
         raise AssertionError("\n".join(failures))
 
 
+# --- a stopped X server ----------------------------------------------------------------------
+
+def freeze_before_window(case, run):
+    os.kill(case.x.proc.pid, signal.SIGSTOP)
+    answer_all(run, dialogue.TYPICAL)
+    time.sleep(0.5)  # the program is now held, opening the window
+    rows = with_banner(dialogue_rows(dialogue.TYPICAL))
+    rows[20] = BREAK
+    return rows
+
+
+def freeze_in_curves(case, run):
+    answer_all(run, dialogue.TYPICAL)
+    case.to_plot(run)
+    time.sleep(0.5)
+    os.kill(case.x.proc.pid, signal.SIGSTOP)
+    time.sleep(0.5)  # the program is now held, showing a stroke
+    rows = blank_rows()
+    rows[0] = BREAK
+    return rows
+
+
+# (what, how the server is stopped; returns the rows the break leaves). Ctrl+C always ends a
+# run held in the window system's calls, outside the program's own waits.
+FROZEN_SERVER = (
+    ("stopped before the window opens", freeze_before_window),
+    ("stopped while the curves are drawn", freeze_in_curves),
+)
+
+
+def frozen_server(case):
+    failures = []
+    for what, freeze in FROZEN_SERVER:
+        case.x = XServer(close_tool=case.options.close_window)
+        try:
+            run = case.start()
+            rows = freeze(case, run)
+            run.type(dialogue.CTRL_C)
+            expect_end(run, (255,), rows, f"Ctrl+C with the X server {what}")
+        except AssertionError as failure:
+            failures.append(f"{what}: {failure}")
+        finally:
+            os.kill(case.x.proc.pid, signal.SIGCONT)
+            case.x.close()
+            case.x = None
+    if failures:
+        raise AssertionError("\n".join(failures))
+
+
+# --- few descriptors -------------------------------------------------------------------------
+
+def few_descriptors_interrupt(case, run):
+    """Ctrl+C while the dialogue waits for the second value ends the run at once."""
+    dialogue.answer(run, 0, dialogue.plain_keys("0"))
+    run.wait_line(dialogue.PROMPT_ROWS[1], dialogue.PROMPTS[1])
+    run.type(dialogue.CTRL_C)
+    rows = with_banner(dialogue_rows(["0"]))
+    rows[8] = BREAK
+    return 255, rows
+
+
+def few_descriptors_window(case, run):
+    """No descriptor is left for the window: "Graph Error", its reason, and nothing from the
+    libraries."""
+    answer_all(run, dialogue.TYPICAL)
+    rows = with_banner(dialogue_rows(dialogue.TYPICAL))
+    rows[20] = "Graph Error"
+    rows[21] = "dampplot: no descriptor left for the window: Too many open files"
+    return 0, rows
+
+
+# (what, `ulimit -n`, the run; it returns the status and the rows expected).
+FEW_DESCRIPTORS = (
+    ("Ctrl+C in the dialogue, 5 descriptors", 5, few_descriptors_interrupt),
+    ("the window, 5 descriptors", 5, few_descriptors_window),
+)
+
+
+def few_descriptors(case):
+    failures = []
+    for what, descriptors, check in FEW_DESCRIPTORS:
+        run = TerminalProgram([case.options.binary], program_env(case.x),
+                              descriptors=descriptors)
+        case.runs.append(run)
+        try:
+            status, rows = check(case, run)
+            expect_end(run, (status,), rows, what)
+        except AssertionError as failure:
+            failures.append(f"{what}: {failure}")
+    if failures:
+        raise AssertionError("\n".join(failures))
+
+
 # --- helper programs -------------------------------------------------------------------------
 
 # (what, the session bus address the run is given: None for none). Opening the window must run
@@ -904,6 +997,8 @@ CASES = {
     "window_closed_at_final_wait": (window_closed_at_final_wait, True),
     "window_taken_away": (window_taken_away, False),
     "no_helper_programs": (no_helper_programs, True),
+    "frozen_server": (frozen_server, False),
+    "few_descriptors": (few_descriptors, True),
     "stdin_closed": (stdin_closed, False),
     "stdin_dev_null": (stdin_dev_null, False),
     "stdout_closed": (stdout_closed, True),
