@@ -323,17 +323,21 @@ void SdlScreen::Present(const DirtyRect& area) {
     if (SDL_IntersectRect(&shown, &surface, &shown) == SDL_FALSE) return;
     if (SDL_UpdateWindowSurfaceRects(window_, &shown, 1) == 0) return;
   }
-  // The surface went with a resize whose event has not been read yet: take it anew, show all.
-  if (OnResize()) PresentAll();
+  PresentAll();
 }
 
 void SdlScreen::PresentAll() {
-  if (window_surface_ == nullptr) return;
   const OutsideCall call;
   pacer_.ShownWhole();
-  if (SDL_FillRect(window_surface_, nullptr, window_colors_[0]) != 0) return;
-  if (!Paint(DirtyRect::Whole())) return;
-  SDL_UpdateWindowSurface(window_);
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    if (window_surface_ != nullptr &&
+        SDL_FillRect(window_surface_, nullptr, window_colors_[0]) == 0 &&
+        Paint(DirtyRect::Whole()) && SDL_UpdateWindowSurface(window_) == 0) {
+      return;
+    }
+    // The surface went with a resize whose event has not been read yet: take it anew, once.
+    if (!OnResize()) return;
+  }
 }
 
 void SdlScreen::Drawn(const Framebuffer& frame, const DirtyRect& changed, long pixel_ops) {
