@@ -131,11 +131,16 @@ def main():
         theirs_ms, theirs_kib = figures[form][0] * 1e3, figures[form][1]
         rows.append((f"gnuplot png terminal, same samples, {label} ({args.runs} runs)",
                      f"{theirs_ms:.2f} ms, {theirs_kib / 1024:.2f} MiB", "", ""))
-    rows.append(("  speed: gnuplot (TSV file) time / dampplot-png time",
-                 f"{figures['ratio_file']:.1f}x", "", ""))
-    fastest = min(figures["ratio_file"], figures["ratio_block"])
-    rows.append(("  speed: gnuplot's fastest form time / dampplot-png time", f"{fastest:.1f}x",
-                 ">= 5x", verdict(fastest >= 5)))
+    # The goal is set against whichever form of gnuplot was the faster here, each form's ratio
+    # taken within its own alternating pair.
+    fastest = min(("file", "block"), key=lambda form: figures[form][0])
+    other = "block" if fastest == "file" else "file"
+    names = {"file": "TSV file", "block": "data block"}
+    rows.append((f"  speed: gnuplot ({names[other]}) time / dampplot-png time",
+                 f"{figures['ratio_' + other]:.1f}x", "", ""))
+    ratio = figures["ratio_" + fastest]
+    rows.append((f"  speed: gnuplot's fastest form ({names[fastest]}) time / dampplot-png time",
+                 f"{ratio:.1f}x", ">= 5x", verdict(ratio >= 5)))
     rows.append(("  peak memory of dampplot-png (median / max)",
                  f"{ours_kib / 1024:.2f} / {ours_max_kib / 1024:.2f} MiB", "< 4 MiB",
                  verdict(ours_max_kib < 4 * 1024)))
