@@ -1,7 +1,9 @@
 #!/usr/bin/python3
-"""The ways a dampplot run ends besides the normal one: signals in each phase, a run-time error
-and a closed window while graphics are shown, standard input or output closed or unusable, and
-input the dialogue does not expect; and dampplot-png's -o onto what is not a plain file. The
+"""The ways a dampplot run ends besides the normal one: signals in each phase (and every signal
+that ends the process, a stop and a continue), a run-time error and a window closed or taken
+away while graphics are shown, a stopped X server, standard input or output closed or unusable,
+few descriptors, input the dialogue does not expect, the kind of terminal, helper programs; and
+dampplot-png's -o onto what is not a plain file. A table of cases is one case here. The
 real binary runs on a pseudo-terminal of its own (and a private X server where a window is
 needed). Every case checks that the terminal's settings are back as they were, that the
 terminal shows the program's own texts and nothing else, and the exit status.
@@ -444,7 +446,7 @@ def window_taken_away(case):
                 rows = with_banner(dialogue_rows(dialogue.TYPICAL))
                 rows[20:22] = [line, BREAK]
             take_away(case.x, window)
-            expect_end(run, (255,), rows, what)
+            expect_end(run, (255,), rows, "the end")
         except AssertionError as failure:
             failures.append(f"{what}: {failure}")
         finally:
@@ -492,7 +494,7 @@ def frozen_server(case):
             run = case.start()
             rows = freeze(case, run)
             run.type(dialogue.CTRL_C)
-            expect_end(run, (255,), rows, f"Ctrl+C with the X server {what}")
+            expect_end(run, (255,), rows, "Ctrl+C")
         except AssertionError as failure:
             failures.append(f"{what}: {failure}")
         finally:
@@ -540,7 +542,7 @@ def few_descriptors(case):
         case.runs.append(run)
         try:
             status, rows = check(case, run)
-            expect_end(run, (status,), rows, what)
+            expect_end(run, (status,), rows, "the end")
         except AssertionError as failure:
             failures.append(f"{what}: {failure}")
     if failures:
