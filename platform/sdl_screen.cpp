@@ -157,11 +157,8 @@ bool SdlScreen::StartVideo() {
 }
 
 bool SdlScreen::CreateWindow(const std::string& title) {
-  Uint32 flags = SDL_WINDOW_RESIZABLE;
   if (last_place_) {
     place_ = *last_place_;
-    if (place_.maximised) flags |= SDL_WINDOW_MAXIMIZED;
-    if (place_.full_screen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   } else {
     int scale = 1;
     SDL_Rect usable;
@@ -172,7 +169,8 @@ bool SdlScreen::CreateWindow(const std::string& title) {
     place_ = {SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kScreenWidth * scale,
               kScreenHeight * scale};
   }
-  window_ = SDL_CreateWindow(title.c_str(), place_.x, place_.y, place_.width, place_.height, flags);
+  window_ = SDL_CreateWindow(title.c_str(), place_.x, place_.y, place_.width, place_.height,
+                             SDL_WINDOW_RESIZABLE);
   if (window_ == nullptr) {
     failure_ = std::string("no window: ") + SDL_GetError();
     return false;
@@ -180,8 +178,6 @@ bool SdlScreen::CreateWindow(const std::string& title) {
   WatchWindowSystem(window_);
   // A window manager may not keep to it; the picture is never shrunk all the same.
   SDL_SetWindowMinimumSize(window_, kScreenWidth, kScreenHeight);
-  place_.maximised = false;
-  place_.full_screen = false;
   if (!last_place_) NotePlace();
   if (!OnResize()) {
     failure_ = std::string("no window surface: ") + SDL_GetError();
@@ -221,7 +217,20 @@ bool SdlScreen::Open(const std::string& title, KeySink& keys) {
   shown_.pixels.fill(0);  // a new window starts black, not with the last one's picture
   last_key_was_repeat_ = false;
   PresentAll();
+  TakeLastState();
   return true;
+}
+
+// Asked of the window once it has shown a first picture, not at its creation: a Wayland
+// compositor ends the connection of a window created maximised whose first picture has the size
+// asked for instead of the maximised one.
+void SdlScreen::TakeLastState() {
+  const bool maximised = place_.maximised;
+  const bool full_screen = place_.full_screen;
+  place_.maximised = false;
+  place_.full_screen = false;
+  if (maximised) SDL_MaximizeWindow(window_);
+  if (full_screen) SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
 }
 
 void SdlScreen::Close() {

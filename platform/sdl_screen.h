@@ -67,6 +67,8 @@ class SdlScreen final : public Screen, public WindowEvents, private DrawPacer::T
  private:
   bool StartVideo();
   bool CreateWindow(const std::string& title);
+  // Maximised or full-screen, as the last window was.
+  void TakeLastState();
   // Takes the window surface anew and places the picture in it; false when SDL gives none.
   bool OnResize();
   // Maximised and full-screen, as SDL or the X window manager has it.
