@@ -94,31 +94,35 @@ def wayland_typical_run(s):
     expect_screen(s.term, wrapper_rows(1, 0))
 
 
-def maximised_on_wayland(s):
-    """On the nested compositor, the splash window maximised (weston's Super+Shift+M): it shows
-    the picture centred in the compositor's output, and so does the plot window after it, which
-    opens maximised as the splash window was left; the keys still reach the program."""
-    dialogue.answer_all(s.term, [dialogue.plain_keys(v) for v in dialogue.TYPICAL])
-    splash = s.refs.get("splash")
-    s.wait_in_compositor(splash, WINDOW_TIMEOUT, "the finished splash")
-    s.x.key("super+shift+m")
-    centred = (WAYLAND_OUTPUT[0] - splash.width) // 2
-    deadline = time.monotonic() + WINDOW_TIMEOUT
-    while True:
-        shot, at = s.wait_in_compositor(splash, WINDOW_TIMEOUT, "the splash")
-        if at[0] == centred:
-            break
-        if time.monotonic() > deadline:
-            raise AssertionError(f"the splash window not maximised: its picture at {at} "
-                                 f"({s.save('splash-not-maximised', shot)})")
-        time.sleep(0.1)
-    s.x.key("space")
-    shot, plot_at = s.wait_in_compositor(s.refs.get("plot"), CURVES_TIMEOUT, "the finished plot")
-    if plot_at != at:
-        raise AssertionError(f"the plot at {plot_at}, the maximised splash at {at} "
-                             f"({s.save('plot-not-maximised', shot)})")
-    s.x.key("space")
-    s.expect_end(0, 1)
+def state_kept_on_wayland(binding, state):
+    """A check: on the nested compositor, the splash window made `state` by the compositor's
+    key `binding`: it shows the picture centred across the compositor's output, and so does the
+    plot window after it, which opens in that state as the splash window was left; the keys
+    still reach the program."""
+    def check(s):
+        dialogue.answer_all(s.term, [dialogue.plain_keys(v) for v in dialogue.TYPICAL])
+        splash = s.refs.get("splash")
+        s.wait_in_compositor(splash, WINDOW_TIMEOUT, "the finished splash")
+        s.x.key(binding)
+        centred = (WAYLAND_OUTPUT[0] - splash.width) // 2
+        deadline = time.monotonic() + WINDOW_TIMEOUT
+        while True:
+            shot, at = s.wait_in_compositor(splash, WINDOW_TIMEOUT, "the splash")
+            if at[0] == centred:
+                break
+            if time.monotonic() > deadline:
+                raise AssertionError(f"the splash window not {state}: its picture at {at} "
+                                     f"({s.save('splash-not-' + state, shot)})")
+            time.sleep(0.1)
+        s.x.key("space")
+        shot, plot_at = s.wait_in_compositor(s.refs.get("plot"), CURVES_TIMEOUT,
+                                             "the finished plot")
+        if plot_at != at:
+            raise AssertionError(f"the plot at {plot_at}, the {state} splash at {at} "
+                                 f"({s.save('plot-not-' + state, shot)})")
+        s.x.key("space")
+        s.expect_end(0, 1)
+    return check
 
 
 def stroke_by_stroke(s):
@@ -251,7 +255,11 @@ CASES = {
     # A window whose pixels are 16 bits wide shows the same picture in the display's colours.
     "typical_run_16_bit_display": (typical_run, dialogue.TYPICAL, 16),
     "typical_run_on_wayland": (wayland_typical_run, dialogue.TYPICAL, WAYLAND),
-    "maximised_on_wayland": (maximised_on_wayland, dialogue.TYPICAL, WAYLAND),
+    # weston's own keys for maximised and full-screen
+    "maximised_on_wayland": (state_kept_on_wayland("super+shift+m", "maximised"),
+                             dialogue.TYPICAL, WAYLAND),
+    "full_screen_on_wayland": (state_kept_on_wayland("super+shift+f", "full-screen"),
+                               dialogue.TYPICAL, WAYLAND),
     "stroke_by_stroke": (stroke_by_stroke, dialogue.TYPICAL, 24),
     "no_display": (no_display, dialogue.TYPICAL, 0),
     "not_a_number": (not_a_number, dialogue.TYPICAL, 24),
