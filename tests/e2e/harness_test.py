@@ -16,6 +16,7 @@ import png
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "harness"))
 import images  # noqa: E402  (the harness the suites share)
 import session  # noqa: E402
+import weston  # noqa: E402
 import xserver  # noqa: E402
 from plot_progress import first_to_last_stroke  # noqa: E402
 from processes import kill_group  # noqa: E402
@@ -129,6 +130,32 @@ class PictureTest(unittest.TestCase):
         for y in range(height):
             for x in range(width):
                 self.assertEqual(image.pixel(x, y), pixels[y][x])
+
+
+    def test_xwd_dump_of_a_16_bit_window(self):
+        # 5-6-5 pixels, both byte orders: each channel comes out in its top bits, as
+        # Image.reduced gives a picture the display cannot show exactly.
+        colours = [(0xAA, 0x55, 0xFF), (0xFF, 0xFF, 0xFF), (0x00, 0xAA, 0x55), (0, 0, 0)]
+        reference = images.Image(2, 2, bytes(sum(colours, ())))
+        name = b"win\0"
+        for byte_order in (0, 1):
+            header = struct.pack(">25I", 100 + len(name), 7, 2, 16, 2, 2, 0, byte_order, 32, 0,
+                                 32, 16, 6, 4, 0xF800, 0x07E0, 0x001F, 6, 64, 0, 2, 2, 0, 0, 0)
+            order = "little" if byte_order == 0 else "big"
+            packed = [((r >> 3) << 11 | (g >> 2) << 5 | b >> 3).to_bytes(2, order)
+                      for r, g, b in colours]
+            body = packed[0] + packed[1] + b"\xee\xee" + packed[2] + packed[3] + b"\xee\xee"
+            image = xserver.parse_xwd(header + name + body)
+            self.assertEqual(image, reference.reduced((5, 6, 5)), f"byte order {byte_order}")
+            self.assertEqual(image.pixel(0, 0), (0xA8, 0x54, 0xF8))
+
+    def test_a_picture_found_within_a_screen(self):
+        rgb = bytes((x * 7 + y * 13) % 251 for y in range(6) for x in range(8) for _ in range(3))
+        screen = images.Image(8, 6, rgb)
+        picture = images.Image(3, 2, screen.region(4, 3, 6, 4))
+        self.assertEqual(weston.find_picture(screen, picture), (4, 3))
+        elsewhere = images.Image(3, 2, bytes(b ^ 1 for b in picture.rgb))
+        self.assertIsNone(weston.find_picture(screen, elsewhere))
 
 
 class StrokeTimingTest(unittest.TestCase):
