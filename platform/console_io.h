@@ -53,6 +53,10 @@ class ConsoleIo {
   virtual bool TakeContinued() { return false; }
   // Drops the keys typed ahead that have not been read yet (the break stop does).
   virtual void DiscardTypedAhead() {}
+  // Bytes read past that belong to the input after all (keys typed while the terminal was
+  // being asked about itself): they come again, first, in their order. Only a console on a
+  // terminal is asked anything, so the others have nothing to put back.
+  virtual void PutBack(std::string_view /*bytes*/) {}
 };
 
 }  // namespace dampplot

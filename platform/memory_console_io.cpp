@@ -42,6 +42,10 @@ bool MemoryConsoleIo::TakeInterrupt() {
   return std::exchange(interrupted_, false);
 }
 
+void MemoryConsoleIo::PutBack(std::string_view bytes) {
+  input_.insert(next_, bytes);
+}
+
 void MemoryConsoleIo::DiscardTypedAhead() {
   if (kind_ == InputKind::kTyped) next_ = input_.size();
 }

@@ -44,6 +44,7 @@ class MemoryConsoleIo final : public ConsoleIo {
   void WaitUntil(Clock::time_point deadline, WindowEvents* window, KeySink& sink) override;
   bool TakeInterrupt() override;
   void DiscardTypedAhead() override;
+  void PutBack(std::string_view bytes) override;
 
  private:
   std::string input_;

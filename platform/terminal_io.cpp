@@ -430,6 +430,11 @@ int TerminalIo::ReadByte(Clock::time_point deadline, WindowEvents* window, KeySi
   const auto nothing = [this] { return input_ended_ ? kInputEnd : kNoByte; };
   const bool bounded = deadline != Clock::time_point::max();
   for (;;) {
+    if (!put_back_.empty()) {
+      const auto byte = static_cast<unsigned char>(put_back_.front());
+      put_back_.erase(0, 1);
+      return byte;
+    }
     if (buffer_pos_ < buffer_len_) return buffer_[buffer_pos_++];
     if (window != nullptr && window->PumpEvents(sink) > 0) return nothing();
     if (input_ended_ && window == nullptr) return kInputEnd;
@@ -514,7 +519,12 @@ bool TerminalIo::TakeInterrupt() {
 void TerminalIo::DiscardTypedAhead() {
   if (!input_is_terminal_) return;
   buffer_pos_ = buffer_len_;
+  put_back_.clear();
   tcflush(STDIN_FILENO, TCIFLUSH);
+}
+
+void TerminalIo::PutBack(std::string_view bytes) {
+  put_back_.insert(0, bytes);
 }
 
 }  // namespace dampplot

@@ -43,6 +43,7 @@ class TerminalIo final : public ConsoleIo {
   bool TakeInterrupt() override;
   bool TakeContinued() override;
   void DiscardTypedAhead() override;
+  void PutBack(std::string_view bytes) override;
 
  private:
   // Reads what standard input has; marks the input ended at end of file or on an error.
@@ -57,6 +58,7 @@ class TerminalIo final : public ConsoleIo {
   std::array<unsigned char, 4096> buffer_{};
   std::size_t buffer_pos_ = 0;
   std::size_t buffer_len_ = 0;
+  std::string put_back_;  // read again before the buffer
 };
 
 }  // namespace dampplot
