@@ -7,8 +7,7 @@
 
 #include "driver/command_line.h"
 #include "driver/program_flow.h"
-#include "platform/sdl_screen.h"
-#include "platform/terminal_io.h"
+#include "platform/real_devices.h"
 
 namespace {
 
@@ -28,13 +27,8 @@ int main(int argc, char** argv) {
       break;
   }
   try {
-    // Destroyed in reverse order: the window closes first, then the terminal is put back.
-    dampplot::TerminalIo terminal;
-    dampplot::Console console(terminal);
-    dampplot::SdlScreen screen(terminal);
-    dampplot::GraphicsDevice graph(screen, console);
-    dampplot::Platform platform{console, graph};
-    return dampplot::RunProgram(platform);
+    dampplot::RealDevices devices;
+    return dampplot::RunProgram(devices.platform);
   } catch (const std::exception& fault) {
     std::fprintf(stderr, "dampplot: internal error: %s\n", fault.what());
     return kInternalFaultStatus;

@@ -20,6 +20,7 @@
 #include "platform/outside_call.h"
 #include "platform/run_stop.h"
 #include "platform/terminal_description.h"
+#include "platform/terminal_graphics_mode.h"
 
 namespace dampplot {
 namespace {
@@ -66,6 +67,7 @@ bool g_handler_installed[NSIG];
 
 // Async-signal-safe.
 void RestoreTerminalNow() {
+  LeaveTerminalGraphicsNow();
   if (g_terminal_is_raw == 0) return;
   tcsetattr(STDIN_FILENO, TCSANOW, &g_original_terminal);
   g_terminal_is_raw = 0;

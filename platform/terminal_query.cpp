@@ -148,18 +148,17 @@ TerminalVerdict QueryTerminal(ConsoleIo& io, KeySink& sink, const TerminalWindow
   return JudgeTerminal(reader.Report(), size);
 }
 
-bool StandardStreamsShareTerminal() {
-  if (isatty(STDIN_FILENO) != 1 || isatty(STDOUT_FILENO) != 1) return false;
+std::optional<TerminalWindowSize> SharedStandardTerminal() {
+  if (isatty(STDIN_FILENO) != 1 || isatty(STDOUT_FILENO) != 1) return std::nullopt;
   struct stat input {};
   struct stat output {};
-  if (fstat(STDIN_FILENO, &input) != 0 || fstat(STDOUT_FILENO, &output) != 0) return false;
-  return S_ISCHR(input.st_mode) && S_ISCHR(output.st_mode) && input.st_rdev == output.st_rdev;
-}
-
-TerminalWindowSize StandardOutputWindowSize() {
+  if (fstat(STDIN_FILENO, &input) != 0 || fstat(STDOUT_FILENO, &output) != 0) return std::nullopt;
+  if (!S_ISCHR(input.st_mode) || !S_ISCHR(output.st_mode) || input.st_rdev != output.st_rdev) {
+    return std::nullopt;
+  }
   winsize size{};
-  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0) return {};
-  return {size.ws_row, size.ws_col, size.ws_xpixel, size.ws_ypixel};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0) return TerminalWindowSize{};
+  return TerminalWindowSize{size.ws_row, size.ws_col, size.ws_xpixel, size.ws_ypixel};
 }
 
 }  // namespace dampplot

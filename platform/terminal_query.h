@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -72,9 +73,8 @@ TerminalVerdict JudgeTerminal(const TerminalReport& report, const TerminalWindow
 // over, and puts the other bytes back in front of the console's input.
 TerminalVerdict QueryTerminal(ConsoleIo& io, KeySink& sink, const TerminalWindowSize& size);
 
-// True when standard input and standard output are one and the same terminal.
-bool StandardStreamsShareTerminal();
-// The window size of the terminal on standard output.
-TerminalWindowSize StandardOutputWindowSize();
+// The window size of the terminal that standard input and standard output both are, or nothing
+// when they are not one and the same terminal.
+std::optional<TerminalWindowSize> SharedStandardTerminal();
 
 }  // namespace dampplot

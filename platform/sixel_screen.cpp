@@ -1,0 +1,81 @@
+#include "platform/sixel_screen.h"
+
+#include <utility>
+
+#include "platform/sixel_encoder.h"
+#include "platform/terminal_graphics_mode.h"
+
+namespace dampplot {
+
+SixelScreen::SixelScreen(ConsoleIo& terminal, HeldTextIo& console_output,
+                         TerminalFinder find_terminal)
+    : terminal_(terminal),
+      console_output_(console_output),
+      find_terminal_(std::move(find_terminal)),
+      pacer_(terminal, *this) {}
+
+SixelScreen::~SixelScreen() {
+  Close();
+}
+
+bool SixelScreen::Open(const std::string& /*title*/, KeySink& keys) {
+  if (open_) return true;
+  why_not_.clear();
+  const std::optional<TerminalWindowSize> size = find_terminal_();
+  if (!size) {
+    why_not_ = "standard input and output are not one terminal";
+    return false;
+  }
+  const TerminalVerdict verdict = QueryTerminal(terminal_, keys, *size);
+  if (!verdict.capable) {
+    why_not_ = verdict.reason;
+    return false;
+  }
+  console_output_.Hold();
+  SetTerminalGraphicsShown(true);  // first: a signal in between leaves a mode not yet entered
+  terminal_.Write(kEnterTerminalGraphics);
+  pacer_.Start(keys);
+  open_ = true;
+  return true;
+}
+
+void SixelScreen::Close() {
+  if (!open_) return;
+  open_ = false;
+  frame_ = nullptr;
+  terminal_.Write(kLeaveTerminalGraphics);
+  SetTerminalGraphicsShown(false);
+  console_output_.Release();
+}
+
+WindowEvents* SixelScreen::Events() {
+  return open_ ? this : nullptr;
+}
+
+void SixelScreen::Drawn(const Framebuffer& frame, const DirtyRect& changed, long pixel_ops) {
+  if (!open_) return;
+  frame_ = &frame;
+  pacer_.Drawn(changed, pixel_ops);
+}
+
+// The console flushes before every pause, and a curve pauses 71 times a second: what is not
+// due yet goes out at a later look, within the rate limit.
+void SixelScreen::ShowDue() {
+  if (open_ && frame_ != nullptr) pacer_.Drawn(DirtyRect::NoChange(), 0);
+}
+
+void SixelScreen::PumpEvents(KeySink& /*sink*/) {
+  ShowDue();
+}
+
+void SixelScreen::Flush() {
+  ShowDue();
+}
+
+void SixelScreen::Present(const DirtyRect& area) {
+  const std::string image = EncodeSixel(*frame_, area);
+  bytes_sent_ += static_cast<long>(image.size());
+  terminal_.Write(image);
+}
+
+}  // namespace dampplot
