@@ -1,10 +1,10 @@
 // Graphics mode on the first device that is there, asked in order each time graphics mode is
 // entered: a window where a window system answers, else the terminal itself. When none is
-// there, each one's reason goes to standard error, one line each.
+// there, the failure tells each one's reason.
 #pragma once
 
 #include <string>
-#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/screen.h"
@@ -13,25 +13,23 @@ namespace dampplot {
 
 class DetectedScreen final : public Screen {
  public:
-  struct Candidate {
-    Screen& screen;
-    std::string_view name;  // what it is to the user: "window", ...
-  };
-  explicit DetectedScreen(std::vector<Candidate> candidates) : candidates_(std::move(candidates)) {}
+  // The devices to try, in order.
+  explicit DetectedScreen(std::vector<Screen*> candidates) : candidates_(std::move(candidates)) {}
 
   bool Open(const std::string& title, KeySink& keys) override;
   void Close() override;
   void Drawn(const Framebuffer& frame, const DirtyRect& changed, long pixel_ops) override;
   WindowEvents* Events() override;
-  std::string WhyNotOpen() const override { return why_not_; }
+  // Each device's failure in turn, "; " between them.
+  std::string OpenFailure() const override { return failure_; }
 
   // The device graphics are shown on, or nullptr outside graphics mode.
   Screen* Active() const { return active_; }
 
  private:
-  std::vector<Candidate> candidates_;
+  std::vector<Screen*> candidates_;
   Screen* active_ = nullptr;
-  std::string why_not_;
+  std::string failure_;
 };
 
 }  // namespace dampplot

@@ -21,7 +21,7 @@ struct RealDevices {
   Console console{console_output};
   SdlScreen window{terminal};
   SixelScreen terminal_graphics{terminal, console_output};
-  DetectedScreen screen{{{window, "window"}, {terminal_graphics, "terminal graphics"}}};
+  DetectedScreen screen{{&window, &terminal_graphics}};
   GraphicsDevice graph{screen, console};
   Platform platform{console, graph};
 };

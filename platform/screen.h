@@ -49,9 +49,6 @@ class Screen {
   virtual void Drawn(const Framebuffer& frame, const DirtyRect& changed, long pixel_ops) = 0;
   // The open window's events for the console's waits, or nullptr.
   virtual WindowEvents* Events() = 0;
-  // After a failed Open: why graphics cannot be shown here, for the user; empty when the
-  // screen cannot tell.
-  virtual std::string WhyNotOpen() const { return {}; }
 };
 
 class HeadlessScreen final : public Screen {

@@ -37,7 +37,7 @@ class SixelScreen final : public Screen, public WindowEvents, private DrawPacer:
   void Close() override;
   void Drawn(const Framebuffer& frame, const DirtyRect& changed, long pixel_ops) override;
   WindowEvents* Events() override;
-  std::string WhyNotOpen() const override { return why_not_; }
+  std::string OpenFailure() const override { return "no terminal graphics: " + why_not_; }
 
   // WindowEvents: the terminal's keys come through the console, so there are no events; a
   // look at them shows what is due.
