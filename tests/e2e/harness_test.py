@@ -39,6 +39,10 @@ class ScreenModelTest(unittest.TestCase):
         (b"x" * 80 + b"y", ["x" * 80, "y"], (1, 1)),  # and the next character wraps
         (b"x" * 80 + b"\r\n", ["x" * 80], (1, 0)),  # a line end after it does not wrap twice
         (b"\x1b[31mred\x1b[0m", ["red"], (0, 3)),
+        # A sixel image is no text; the alternate screen keeps the main one as it was.
+        (b"a\x1bP0;1;0q\"1;1;6;6#0;2;0;0;0#0!6~-\x1b\\b", ["ab"], (0, 2)),
+        (b"text\x1b[?1049h\x1b[2Jpic\x1b[?1049lX", ["textX"], (0, 5)),
+        (b"text\x1b[?1049hpic", ["    pic", ""], (0, 7)),  # blank, the cursor kept
     ]
 
     def test_sequences(self):
@@ -50,6 +54,14 @@ class ScreenModelTest(unittest.TestCase):
                 self.assertEqual(screen.lines()[len(rows):], [""] * (25 - len(rows)))
                 self.assertEqual(screen.cursor(), cursor)
                 self.assertEqual(screen.unknown, [])
+
+    def test_cursor_visibility_and_alternate_screen(self):
+        model = ScreenModel()
+        model.feed(b"\x1b[?1049h\x1b[?25l")
+        self.assertEqual((model.alternate, model.cursor_visible), (True, False))
+        model.feed(b"\x1b[?25h\x1b[?1049l")
+        self.assertEqual((model.alternate, model.cursor_visible), (False, True))
+        self.assertEqual(model.unknown, [])
 
     def test_scrolls_at_the_bottom(self):
         screen = ScreenModel()

@@ -5,7 +5,9 @@ them closed, /dev/null, a pipe of given bytes, or a pipe whose reader has gone.
 
 The model understands what a plain text console needs: printable text with deferred wrap at the
 right edge and scrolling at the bottom, CR, LF, BS, TAB, BEL, and the CSI sequences for erasing
-and cursor placement. Anything else is kept in `unknown` so that a failure report shows it.
+and cursor placement; and, for graphics on the terminal, the alternate screen, the cursor shown
+or hidden, and device control strings (sixel images), which leave the text as it is. Anything
+else is kept in `unknown` so that a failure report shows it.
 """
 
 import codecs
@@ -39,6 +41,10 @@ class ScreenModel:
         self.bells = 0
         self._decoder = codecs.getincrementaldecoder("utf-8")("replace")
         self._escape = None  # text of an unfinished escape sequence
+        self._in_dcs = False  # inside a device control string, until its ST
+        self.cursor_visible = True
+        self.alternate = False  # the alternate screen is shown
+        self._saved = None  # the main screen and its cursor while the alternate one is shown
         self._clear()
 
     def _clear(self):
@@ -49,7 +55,9 @@ class ScreenModel:
 
     def feed(self, data: bytes):
         for ch in self._decoder.decode(data):
-            if self._escape is not None:
+            if self._in_dcs:
+                self._dcs_char(ch)
+            elif self._escape is not None:
                 self._escape_char(ch)
             else:
                 self._plain_char(ch)
@@ -128,6 +136,8 @@ class ScreenModel:
         self._escape = None
         if seq.startswith("["):
             self._csi(seq[1:-1], seq[-1])
+        elif seq == "P":
+            self._in_dcs = True
         elif seq == "c":
             self._clear()
         elif seq in ("7", "8", "=", ">"):
@@ -141,9 +151,13 @@ class ScreenModel:
 
     def _csi(self, params, final):
         if params.startswith("?"):
-            # Private modes (cursor visibility and the like) do not change the text.
+            # Private modes other than these two do not change the text.
             if final not in "hl":
                 self.unknown.append(f"CSI {params}{final}")
+            elif params == "?25":
+                self.cursor_visible = final == "h"
+            elif params == "?1049":
+                self._alternate_screen(final == "h")
             return
         try:
             numbers = [int(p) if p else None for p in params.split(";")] if params else []
@@ -191,6 +205,26 @@ class ScreenModel:
             pass  # colours and attributes do not change the text
         else:
             self.unknown.append(f"CSI {params}{final}")
+
+    def _dcs_char(self, ch):
+        # The string ends at ST (ESC \\); its content is not text.
+        if self._escape == "" and ch == "\\":
+            self._in_dcs = False
+            self._escape = None
+        else:
+            self._escape = "" if ch == "\x1b" else None
+
+    def _alternate_screen(self, on):
+        if on == self.alternate:
+            return
+        if on:
+            self._saved = (self.cells, self.row, self.col)
+            self.cells = [[" "] * self.cols for _ in range(self.rows)]
+        else:
+            self.cells, self.row, self.col = self._saved
+            self._saved = None
+        self.alternate = on
+        self._wrap_pending = False
 
     def _erase_line_part(self, row, start, end):
         for c in range(start, end):
