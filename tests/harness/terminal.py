@@ -247,6 +247,7 @@ class TerminalProgram:
     def __init__(self, argv, env, stdin=PTY, stdout=PTY, rows=ROWS, cols=COLS, descriptors=None):
         self.screen = ScreenModel(rows, cols)
         self.output = bytearray()  # every byte written to the terminal, for failure reports
+        self.arrivals = []  # (time.monotonic(), len(output)) after each read of the terminal
         self.captured = bytearray()  # standard output, with CAPTURE
         self._cond = threading.Condition()
         self._threads = []
@@ -322,6 +323,7 @@ class TerminalProgram:
                 return
             with self._cond:
                 self.output += data
+                self.arrivals.append((time.monotonic(), len(self.output)))
                 self.screen.feed(data)
                 self._cond.notify_all()
 

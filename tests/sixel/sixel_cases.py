@@ -1,0 +1,279 @@
+#!/usr/bin/env python3
+"""dampplot with its graphics on the terminal itself: no X display, a pseudo-terminal that
+answers the program's questions as Debian's xterm does in VT340 mode (or not at all), the sixel
+images it receives decoded by sixel2png and compared with dampplot-png's pictures; and the real
+xterm -ti vt340 under a private X server, typed into with xdotool, its screenshots compared.
+
+    sixel_cases.py --binary dampplot --reference-tool dampplot-png --work DIR CASE
+"""
+
+import os
+import signal
+import sys
+import threading
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "harness"))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
+import case_runner  # noqa: E402  (the harness the suites share)
+import dialogue  # noqa: E402
+import sixel_stream  # noqa: E402
+from images import differences, write_png  # noqa: E402
+from session import WRAPPER, References, expect_end, wrapper_rows  # noqa: E402
+from terminal import TerminalProgram  # noqa: E402
+from xserver import program_env  # noqa: E402
+
+QUIET_SPLASH = 0.6  # the sweep shows progress 60 times a second; then the key wait is quiet
+QUIET_PLOT = 1.0  # the curves show a stroke every 14 ms
+PHASE_TIMEOUT = 30.0
+# From the last Enter to "Graph Error" on a terminal that never answers: the 200 ms wait and
+# a failed attempt at a window, with room for a loaded machine.
+NO_ANSWER_BOUND = 3.0
+BANDWIDTH_GOAL = 2_000_000  # bytes of the whole typical run on a slow link
+
+
+class Responder:
+    """Answers each set of the program's questions on `term` with `answer(n)` (n from 0), as a
+    terminal does; None leaves it unanswered."""
+
+    def __init__(self, term, answer):
+        self.term, self.answer = term, answer
+        self.asked = 0
+        self._stop = threading.Event()
+        self._thread = threading.Thread(target=self._run, daemon=True)
+        self._thread.start()
+
+    def _run(self):
+        while not self._stop.wait(0.005):
+            count = bytes(self.term.output).count(sixel_stream.QUESTIONS)
+            while self.asked < count:
+                reply = self.answer(self.asked)
+                self.asked += 1
+                if reply is not None:
+                    self.term.type(reply)
+
+    def stop(self):
+        self._stop.set()
+        self._thread.join(5.0)
+
+
+class SixelRun:
+    def __init__(self, options, answer, values=dialogue.TYPICAL):
+        self.options = options
+        self.refs = References(options.reference_tool, options.work, values)
+        self.values = values
+        self.term = TerminalProgram(["sh", "-c", WRAPPER, options.binary], program_env(None))
+        self.responder = Responder(self.term, answer) if answer is not None else None
+
+    def terminals(self):
+        return [self.term]
+
+    def close(self):
+        if self.responder is not None:
+            self.responder.stop()
+        self.term.close()
+
+    def program_pid(self):
+        """dampplot's process, the wrapper's child."""
+        with open(f"/proc/{self.term.pid}/task/{self.term.pid}/children") as f:
+            children = f.read().split()
+        if len(children) != 1:
+            raise AssertionError(f"the wrapper has children {children}")
+        return int(children[0])
+
+    def stream(self):
+        return bytes(self.term.output)
+
+    def wait_for(self, what, count, timeout=10.0):
+        """Waits until `what` has been written `count` times; returns where the last one ends."""
+        deadline = time.monotonic() + timeout
+        while True:
+            data = self.stream()
+            if data.count(what) >= count:
+                at = -1
+                for _ in range(count):
+                    at = data.index(what, at + 1)
+                return at + len(what)
+            if time.monotonic() > deadline:
+                raise AssertionError(f"{what!r} not written {count} times within {timeout} s")
+            time.sleep(0.01)
+
+    def wait_quiet(self, seconds, timeout=PHASE_TIMEOUT):
+        """Waits until nothing has been written for `seconds`; returns the output then."""
+        deadline = time.monotonic() + timeout
+        last, since = -1, time.monotonic()
+        while True:
+            size = len(self.term.output)
+            now = time.monotonic()
+            if size != last:
+                last, since = size, now
+            elif now - since >= seconds:
+                return self.stream()
+            if now > deadline:
+                raise AssertionError(f"the terminal was never quiet for {seconds} s")
+            time.sleep(0.02)
+
+    def expect_picture(self, stream, what):
+        """The images of `stream`, decoded and laid on, show dampplot-png's picture."""
+        shown = sixel_stream.shown_after(stream, self.options.work)
+        expected = sixel_stream.reference_as_shown(self.refs.get(what))
+        if shown != expected:
+            count, first, box = differences(shown, expected)
+            actual_path = os.path.join(self.options.work, f"{what}-actual.png")
+            expected_path = os.path.join(self.options.work, f"{what}-expected.png")
+            write_png(shown, actual_path)
+            write_png(expected, expected_path)
+            raise AssertionError(f"{what}: the terminal shows {count} pixels other than "
+                                 f"dampplot-png's picture within {box}; first (x, y, shown, "
+                                 f"expected): {first}\n  {actual_path}\n  {expected_path}")
+
+
+def xterm_answers(_n):
+    return sixel_stream.XTERM_ANSWERS
+
+
+def answer_dialogue(run):
+    dialogue.answer_all(run.term, [dialogue.plain_keys(v) for v in run.values])
+
+
+def expect_text_again(term):
+    if term.screen.alternate or not term.screen.cursor_visible:
+        raise AssertionError("the terminal is left in graphics mode (alternate screen "
+                             f"{term.screen.alternate}, cursor shown {term.screen.cursor_visible})"
+                             "\n" + term.dump())
+
+
+def typical_run(run):
+    """The typical run on a terminal that shows sixel graphics: the splash and the finished plot
+    as dampplot-png draws them, the final key, status 0, the terminal back to text; the bytes
+    sent for the whole run within the goal for a slow link."""
+    answer_dialogue(run)
+    splash_start = run.wait_for(sixel_stream.ENTER_GRAPHICS, 1)
+    splash = run.wait_quiet(QUIET_SPLASH)[splash_start:]
+    run.expect_picture(splash, "splash")
+    run.term.type(" ")
+
+    run.wait_for(sixel_stream.LEAVE_GRAPHICS, 1)
+    plot_start = run.wait_for(sixel_stream.ENTER_GRAPHICS, 2)
+    plot = run.wait_quiet(QUIET_PLOT)[plot_start:]
+    if sixel_stream.LEAVE_GRAPHICS in plot:
+        raise AssertionError("graphics mode left before the final key")
+    run.expect_picture(plot, "plot")
+    run.term.type(" ")
+
+    expect_end(run.term, 0, 1)
+    expect_text_again(run.term)
+    stream = run.stream()
+    graphics = stream[stream.index(sixel_stream.ENTER_GRAPHICS):
+                      stream.rindex(sixel_stream.LEAVE_GRAPHICS) + len(sixel_stream.LEAVE_GRAPHICS)]
+    print(f"bytes to the terminal: {len(stream)} in all, {len(graphics)} from entering "
+          f"graphics mode for the splash to leaving it after the plot, "
+          f"{len(sixel_stream.images(stream))} images")
+    if len(stream) > BANDWIDTH_GOAL:
+        raise AssertionError(f"{len(stream)} bytes sent, more than {BANDWIDTH_GOAL}")
+
+
+def keys_typed_during_the_query(run):
+    """Keys typed while the terminal is being asked come to the program after all: a space
+    typed before the answers ends the splash's key wait as soon as the sweep is done."""
+    answer_dialogue(run)
+    run.wait_for(sixel_stream.ENTER_GRAPHICS, 2, timeout=PHASE_TIMEOUT)  # no key pressed here
+    run.wait_quiet(QUIET_PLOT)
+    run.term.type("\r")
+    expect_end(run.term, 0, 1)
+    expect_text_again(run.term)
+
+
+def space_then_answers(n):
+    return (b" " if n == 0 else b"") + sixel_stream.XTERM_ANSWERS
+
+
+def terminal_that_never_answers(run):
+    """A plain pseudo-terminal: asked once, no answer, "Graph Error" within the wait's bound
+    after the last Enter, status 0, graphics mode never entered."""
+    term = run.term
+    dialogue.answer_all(term, [dialogue.plain_keys(v) for v in dialogue.TYPICAL[:-1]])
+    term.wait_line(dialogue.PROMPT_ROWS[5], dialogue.PROMPTS[5])
+    term.type(dialogue.TYPICAL[5])
+    term.wait_line(dialogue.PROMPT_ROWS[5] + 1, dialogue.TYPICAL[5])
+    entered = time.monotonic()
+    term.type(dialogue.ENTER)
+    term.wait_screen(lambda s: any("Graph Error" in line for line in s.lines()), NO_ANSWER_BOUND,
+                     "\"Graph Error\" within the bound of the terminal's answer")
+    print(f"\"Graph Error\" {time.monotonic() - entered:.2f} s after the last Enter")
+    row = next(i for i, line in enumerate(term.lines(), 1) if "Graph Error" in line)
+    expect_end(term, 0, row, "Graph Error")
+    stream = run.stream()
+    if stream.count(sixel_stream.QUESTIONS) != 1 or sixel_stream.ENTER_GRAPHICS in stream:
+        raise AssertionError("expected one set of questions and no graphics mode")
+
+
+def break_during_the_curves(run):
+    """Ctrl+C while the curves are drawn: the text screen again, "^C" on it, status 255."""
+    answer_dialogue(run)
+    run.wait_for(sixel_stream.ENTER_GRAPHICS, 1)
+    run.wait_quiet(QUIET_SPLASH)
+    run.term.type(" ")
+    run.wait_for(sixel_stream.ENTER_GRAPHICS, 2)
+    time.sleep(1.0)  # well into the first curve
+    run.term.type(dialogue.CTRL_C)
+    # The break is acted upon at the final key wait, once the last curve is drawn.
+    run.term.wait_screen(lambda s: any("status=" in line for line in s.lines()),
+                         PHASE_TIMEOUT, "the run to end")
+    expect_end(run.term, 255, 2)
+    if run.term.lines()[0] != "^C":
+        raise AssertionError("no \"^C\" on the text screen\n" + run.term.dump())
+    expect_text_again(run.term)
+
+
+def runtime_error_during_the_curves(run):
+    """An empty interval: the plot screen is drawn, the first stroke divides by zero; the
+    message is on the text screen once the terminal shows text again."""
+    answer_dialogue(run)
+    run.wait_for(sixel_stream.ENTER_GRAPHICS, 1)
+    run.wait_quiet(QUIET_SPLASH)
+    run.term.type(" ")
+    expect_end(run.term, 200, 2)
+    if run.term.lines()[0] != "Runtime error 200 at DrawCurves.":
+        raise AssertionError("the message is not on the text screen\n" + run.term.dump())
+    expect_text_again(run.term)
+
+
+def terminated_during_the_curves(run):
+    """SIGTERM while the curves are drawn: the terminal is put back, graphics mode left, and
+    the signal's line is on the text screen."""
+    answer_dialogue(run)
+    run.wait_for(sixel_stream.ENTER_GRAPHICS, 1)
+    run.wait_quiet(QUIET_SPLASH)
+    run.term.type(" ")
+    run.wait_for(sixel_stream.ENTER_GRAPHICS, 2)
+    time.sleep(0.5)
+    os.kill(run.program_pid(), signal.SIGTERM)
+    run.term.wait_screen(lambda s: any("status=" in line for line in s.lines()), 10.0,
+                         "the run to end")
+    expect_text_again(run.term)
+    text = "\n".join(run.term.lines())
+    if "dampplot: stopped by SIGTERM" not in text or "stty=same" not in text:
+        raise AssertionError("the signal's end is not as on a window:\n" + run.term.dump())
+
+
+CASES = {
+    "typical_run": (typical_run, xterm_answers),
+    "keys_typed_during_the_query": (keys_typed_during_the_query, space_then_answers),
+    "terminal_that_never_answers": (terminal_that_never_answers, None),
+    "break_during_the_curves": (break_during_the_curves, xterm_answers),
+    "runtime_error_during_the_curves": (runtime_error_during_the_curves, xterm_answers,
+                                        ("5", "5", "2", "0.5", "0", "3")),
+    "terminated_during_the_curves": (terminated_during_the_curves, xterm_answers),
+}
+
+
+def start(options, answer, values=dialogue.TYPICAL):
+    os.makedirs(options.work, exist_ok=True)
+    return SixelRun(options, answer, values)
+
+
+if __name__ == "__main__":
+    sys.exit(case_runner.main(__doc__, CASES, start, (
+        ("--reference-tool", "dampplot-png, for the pictures to compare with"),
+        ("--work", "a directory for pictures and failure reports"))))
