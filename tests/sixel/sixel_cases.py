@@ -9,6 +9,7 @@ xterm -ti vt340 under a private X server, typed into with xdotool, its screensho
 
 import os
 import signal
+import subprocess
 import sys
 import threading
 import time
@@ -20,8 +21,11 @@ import dialogue  # noqa: E402
 import sixel_stream  # noqa: E402
 from images import differences, write_png  # noqa: E402
 from session import WRAPPER, References, expect_end, wrapper_rows  # noqa: E402
+from processes import kill_group  # noqa: E402
 from terminal import TerminalProgram  # noqa: E402
-from xserver import program_env  # noqa: E402
+from xserver import XServer, program_env  # noqa: E402
+
+HERE = os.path.dirname(os.path.abspath(__file__))
 
 QUIET_SPLASH = 0.6  # the sweep shows progress 60 times a second; then the key wait is quiet
 QUIET_PLOT = 1.0  # the curves show a stroke every 14 ms
@@ -257,6 +261,113 @@ def terminated_during_the_curves(run):
         raise AssertionError("the signal's end is not as on a window:\n" + run.term.dump())
 
 
+# --- the real terminal ------------------------------------------------------------------------
+
+XTERM_TITLE = "dampplot in xterm"
+# 110x40 cells of xterm's fixed font (6x13): a text area of 660x520 pixels.
+XTERM_GEOMETRY = "110x40+0+0"
+XTERM_TEXT_AREA = (660, 520)
+# In the xterm: dampplot without the X display (as over SSH), then the terminal's own report of
+# its modes, then nothing until the test ends it.
+XTERM_WRAPPER = r"""env -u DISPLAY -u XAUTHORITY -u WAYLAND_DISPLAY "$0"
+status=$?
+python3 "$1" "$2" "$status"
+exec sleep 600
+"""
+XTERM_TIMEOUT = 15.0
+
+
+class XtermRun:
+    def __init__(self, options):
+        self.options = options
+        self.refs = References(options.reference_tool, options.work, dialogue.TYPICAL)
+        self.report = os.path.join(options.work, "modes.txt")
+        if os.path.exists(self.report):
+            os.remove(self.report)
+        self.x = XServer()
+        self.proc = None
+        try:
+            env = self.x.env(program_env(None))
+            self.proc = subprocess.Popen(
+                ["xterm", "-ti", "vt340", "-fn", "fixed", "-geometry", XTERM_GEOMETRY,
+                 "-T", XTERM_TITLE, "-e", "sh", "-c", XTERM_WRAPPER, options.binary,
+                 os.path.join(HERE, "terminal_modes.py"), self.report],
+                env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                stderr=subprocess.DEVNULL, start_new_session=True)
+            self.window = self.x.wait_window(XTERM_TITLE, XTERM_TIMEOUT)
+        except BaseException:
+            self.close()
+            raise
+        self.offset = None
+
+    def terminals(self):
+        return []
+
+    def close(self):
+        if self.proc is not None and self.proc.poll() is None:
+            kill_group(self.proc, grace=5.0)
+        self.x.close()
+
+    def type(self, *words):
+        self.x.run_tool(["xdotool", "windowfocus", "--sync", str(self.window)])
+        for word in words:
+            if word == "\r":
+                self.x.run_tool(["xdotool", "key", "Return"])
+            else:
+                self.x.run_tool(["xdotool", "type", "--delay", "20", word])
+
+    def shown(self, image):
+        """The 640x480 pixels at the text area's top-left corner (inside xterm's border)."""
+        x0, y0 = self.offset
+        rgb = b"".join(image.rgb[((y0 + y) * image.width + x0) * 3:
+                                 ((y0 + y) * image.width + x0 + sixel_stream.WIDTH) * 3]
+                       for y in range(sixel_stream.HEIGHT))
+        return type(image)(sixel_stream.WIDTH, sixel_stream.HEIGHT, rgb)
+
+    def wait_picture(self, what, timeout=PHASE_TIMEOUT):
+        """Screenshots until the xterm shows dampplot-png's picture `what` pixel for pixel."""
+        expected = sixel_stream.reference_as_shown(self.refs.get(what))
+        deadline = time.monotonic() + timeout
+        while True:
+            image = self.x.screenshot(self.window)
+            # The text area lies centred in the window, inside xterm's inner border.
+            self.offset = ((image.width - XTERM_TEXT_AREA[0]) // 2,
+                           (image.height - XTERM_TEXT_AREA[1]) // 2)
+            if self.shown(image) == expected:
+                return image
+            if time.monotonic() > deadline:
+                path = os.path.join(self.options.work, f"xterm-{what}.png")
+                write_png(image, path)
+                raise AssertionError(f"the xterm does not show the {what} within {timeout} s "
+                                     f"(last shot: {path}, picture at {self.offset})")
+            time.sleep(0.1)
+
+
+def xterm_typical_run(run):
+    """The typical run typed into xterm -ti vt340 with xdotool: its screenshots show the splash
+    and the finished plot as dampplot-png draws them; after the last key the terminal shows
+    text again, with its cursor, and the run ended with status 0."""
+    run.type(*[w for value in dialogue.TYPICAL for w in (value, "\r")])
+    run.wait_picture("splash")
+    run.type(" ")
+    run.wait_picture("plot")
+    run.type(" ")
+    deadline = time.monotonic() + XTERM_TIMEOUT
+    while not os.path.exists(run.report):
+        if time.monotonic() > deadline:
+            raise AssertionError("the terminal's modes were not reported after the run")
+        time.sleep(0.05)
+    with open(run.report) as f:
+        modes = f.read().strip()
+    if modes != "status=0 cursor=shown alternate=off":
+        raise AssertionError(f"after the run: {modes}")
+    image = run.x.screenshot(run.window)
+    border = sixel_stream.as_shown((0x00, 0x00, 0xAA))
+    if any(image.pixel(x, y) == border for y in range(0, image.height, 2)
+           for x in range(0, image.width, 2)):
+        raise AssertionError("the picture is still on the xterm after the run")
+
+
 CASES = {
     "typical_run": (typical_run, xterm_answers),
     "keys_typed_during_the_query": (keys_typed_during_the_query, space_then_answers),
@@ -265,11 +376,14 @@ CASES = {
     "runtime_error_during_the_curves": (runtime_error_during_the_curves, xterm_answers,
                                         ("5", "5", "2", "0.5", "0", "3")),
     "terminated_during_the_curves": (terminated_during_the_curves, xterm_answers),
+    "xterm_typical_run": (xterm_typical_run, "xterm"),
 }
 
 
 def start(options, answer, values=dialogue.TYPICAL):
     os.makedirs(options.work, exist_ok=True)
+    if answer == "xterm":
+        return XtermRun(options)
     return SixelRun(options, answer, values)
 
 
