@@ -1,6 +1,7 @@
 // The console's output while the terminal shows graphics: text written then (a run-time error,
 // the break's "^C") would land on the picture and vanish with the alternate screen, so it is
-// held and written once the terminal shows text again. Everything else passes straight on.
+// held and written once the terminal shows text again. Everything else passes straight on (each
+// operation of ConsoleIo is passed on, also those with a default of their own).
 #pragma once
 
 #include <string>
@@ -28,6 +29,7 @@ class HeldTextIo final : public ConsoleIo {
     io_.WaitUntil(deadline, window, sink);
   }
   bool TakeInterrupt() override { return io_.TakeInterrupt(); }
+  bool TakeContinued() override { return io_.TakeContinued(); }
   void DiscardTypedAhead() override { io_.DiscardTypedAhead(); }
   void PutBack(std::string_view bytes) override { io_.PutBack(bytes); }
 

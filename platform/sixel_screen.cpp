@@ -55,17 +55,30 @@ WindowEvents* SixelScreen::Events() {
 void SixelScreen::Drawn(const Framebuffer& frame, const DirtyRect& changed, long pixel_ops) {
   if (!open_) return;
   frame_ = &frame;
+  EnterAgainAfterStop();
   pacer_.Drawn(changed, pixel_ops);
+}
+
+// Stopped and continued meanwhile: the terminal showed text for the shell, so graphics mode is
+// entered again and the whole screen drawn.
+void SixelScreen::EnterAgainAfterStop() {
+  if (TerminalGraphicsShown()) return;
+  SetTerminalGraphicsShown(true);
+  terminal_.Write(kEnterTerminalGraphics);
+  Present(DirtyRect::Whole());
 }
 
 // The console flushes before every pause, and a curve pauses 71 times a second: what is not
 // due yet goes out at a later look, within the rate limit.
 void SixelScreen::ShowDue() {
-  if (open_ && frame_ != nullptr) pacer_.Drawn(DirtyRect::NoChange(), 0);
+  if (!open_ || frame_ == nullptr) return;
+  EnterAgainAfterStop();
+  pacer_.Drawn(DirtyRect::NoChange(), 0);
 }
 
-void SixelScreen::PumpEvents(KeySink& /*sink*/) {
+int SixelScreen::PumpEvents(KeySink& /*sink*/) {
   ShowDue();
+  return 0;
 }
 
 void SixelScreen::Flush() {

@@ -42,7 +42,7 @@ class SixelScreen final : public Screen, public WindowEvents, private DrawPacer:
   // WindowEvents: the terminal's keys come through the console, so there are no events; a
   // look at them shows what is due.
   int EventFd() const override { return -1; }
-  void PumpEvents(KeySink& sink) override;
+  int PumpEvents(KeySink& sink) override;
   void Flush() override;
 
   // Running totals for measurements: bytes of images since the program started, the pacing
@@ -55,6 +55,7 @@ class SixelScreen final : public Screen, public WindowEvents, private DrawPacer:
   void Present(const DirtyRect& area) override;
   void AfterSleep() override {}
   void ShowDue();
+  void EnterAgainAfterStop();
 
   ConsoleIo& terminal_;
   HeldTextIo& console_output_;

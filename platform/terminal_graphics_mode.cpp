@@ -15,6 +15,10 @@ void SetTerminalGraphicsShown(bool shown) {
   g_graphics_shown = shown ? 1 : 0;
 }
 
+bool TerminalGraphicsShown() {
+  return g_graphics_shown != 0;
+}
+
 void LeaveTerminalGraphicsNow() {
   if (g_graphics_shown == 0) return;
   g_graphics_shown = 0;

@@ -13,6 +13,9 @@ inline constexpr std::string_view kLeaveTerminalGraphics = "\x1b[?80l\x1b[?25h\x
 
 // Set just before kEnterTerminalGraphics goes out and cleared once kLeaveTerminalGraphics has.
 void SetTerminalGraphicsShown(bool shown);
+// False again after LeaveTerminalGraphicsNow: a stop from outside hands the terminal back as
+// found, and once continued the screen must enter graphics mode anew.
+bool TerminalGraphicsShown();
 // Async-signal-safe: leaves graphics mode on standard output if it is shown.
 void LeaveTerminalGraphicsNow();
 

@@ -176,6 +176,22 @@ TEST(SixelScreen, ShowsTheDrawingAtMostSixtyTimesASecondAndAllOfItBeforeAWait) {
                               kEnterTerminalGraphics.size()));
 }
 
+TEST(SixelScreen, EntersGraphicsModeAgainAfterAStopAndShowsTheWholeScreen) {
+  MemoryConsoleIo terminal = TypingTerminal(kCapableAnswers);
+  TerminalRun run(terminal);
+  ASSERT_TRUE(run.Enter());
+  run.graph.SetColor(colors::kRed);
+  run.graph.Line(0, 0, 639, 479);
+  run.console.Delay(20);
+  const std::size_t before = terminal.Output().size();
+  SetTerminalGraphicsShown(false);  // what the stop's handler leaves behind once continued
+  run.console.Delay(20);
+  EXPECT_EQ(
+      terminal.Output().substr(before),
+      std::string(kEnterTerminalGraphics) + EncodeSixel(run.graph.Pixels(), DirtyRect::Whole()));
+  EXPECT_TRUE(TerminalGraphicsShown());
+}
+
 TEST(SixelEncoder, ColoursAreTheNearestWholePercent) {
   const std::vector<std::pair<int, int>> cases = {{0x00, 0}, {0x55, 33}, {0xAA, 67}, {0xFF, 100},
                                                   {1, 0},    {2, 1},     {128, 50}};
