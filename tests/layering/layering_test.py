@@ -13,7 +13,8 @@ import sys
 import unittest
 
 # What a library of the line must not reach, directly or through another library.
-DESKTOP = {"terminal_io", "sdl_window", "png_writer", "PkgConfig::SDL2", "PNG::PNG"}
+DESKTOP = {"terminal_io", "sdl_window", "terminal_graphics", "png_writer", "PkgConfig::SDL2",
+           "PNG::PNG"}
 
 
 def line_edges(line):
