@@ -20,6 +20,7 @@ class HeldTextIo final : public ConsoleIo {
 
   void Write(std::string_view bytes) override;
   bool OutputIsTerminal() const override { return io_.OutputIsTerminal(); }
+  std::string_view ClearScreenSequence() const override { return io_.ClearScreenSequence(); }
   bool InputIsTerminal() const override { return io_.InputIsTerminal(); }
   int ReadByte(Clock::time_point deadline, WindowEvents* window, KeySink& sink) override {
     return io_.ReadByte(deadline, window, sink);

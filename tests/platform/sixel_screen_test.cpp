@@ -192,6 +192,48 @@ TEST(SixelScreen, EntersGraphicsModeAgainAfterAStopAndShowsTheWholeScreen) {
   EXPECT_TRUE(TerminalGraphicsShown());
 }
 
+// A console I/O whose every answer differs from ConsoleIo's defaults, and which counts calls.
+class DistinctIo final : public ConsoleIo {
+ public:
+  std::string calls;
+  void Write(std::string_view bytes) override { calls += "W" + std::string(bytes); }
+  bool OutputIsTerminal() const override { return false; }
+  std::string_view ClearScreenSequence() const override { return "CLEAR"; }
+  bool InputIsTerminal() const override { return true; }
+  int ReadByte(Clock::time_point, WindowEvents*, KeySink&) override { return 'r'; }
+  Clock::time_point Now() override { return Clock::time_point() + std::chrono::hours(5); }
+  void WaitUntil(Clock::time_point, WindowEvents*, KeySink&) override { calls += "U"; }
+  bool TakeInterrupt() override { return true; }
+  bool TakeContinued() override { return true; }
+  void DiscardTypedAhead() override { calls += "D"; }
+  void PutBack(std::string_view bytes) override { calls += "P" + std::string(bytes); }
+};
+
+TEST(HeldTextIo, PassesEveryOperationOnAndHoldsOnlyWrites) {
+  DistinctIo io;
+  HeldTextIo held(io);
+  MemoryConsoleIo unused("");
+  Console sink(unused);
+  EXPECT_FALSE(held.OutputIsTerminal());
+  EXPECT_EQ(held.ClearScreenSequence(), "CLEAR");
+  EXPECT_TRUE(held.InputIsTerminal());
+  EXPECT_EQ(held.ReadByte(ConsoleIo::Clock::time_point::max(), nullptr, sink), 'r');
+  EXPECT_EQ(held.Now(), io.Now());
+  EXPECT_TRUE(held.TakeInterrupt());
+  EXPECT_TRUE(held.TakeContinued());
+  held.Write("a");
+  held.Hold();
+  held.WaitUntil(io.Now(), nullptr, sink);
+  held.Write("b");
+  held.DiscardTypedAhead();
+  held.PutBack("k");
+  held.Write("c");
+  EXPECT_EQ(io.calls, "WaUDPk");
+  held.Release();
+  held.Write("d");
+  EXPECT_EQ(io.calls, "WaUDPkWbcWd");
+}
+
 TEST(SixelEncoder, ColoursAreTheNearestWholePercent) {
   const std::vector<std::pair<int, int>> cases = {{0x00, 0}, {0x55, 33}, {0xAA, 67}, {0xFF, 100},
                                                   {1, 0},    {2, 1},     {128, 50}};
