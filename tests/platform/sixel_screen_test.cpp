@@ -209,6 +209,29 @@ class DistinctIo final : public ConsoleIo {
   void PutBack(std::string_view bytes) override { calls += "P" + std::string(bytes); }
 };
 
+TEST(SixelScreen, AsksNothingOfATerminalDescribedWithoutControlSequences) {
+  class DumbIo final : public ConsoleIo {
+   public:
+    std::string written;
+    void Write(std::string_view bytes) override { written += bytes; }
+    bool OutputIsTerminal() const override { return true; }
+    std::string_view ClearScreenSequence() const override { return {}; }
+    bool InputIsTerminal() const override { return true; }
+    int ReadByte(Clock::time_point, WindowEvents*, KeySink&) override { return kNoByte; }
+    Clock::time_point Now() override { return {}; }
+    void WaitUntil(Clock::time_point, WindowEvents*, KeySink&) override {}
+    bool TakeInterrupt() override { return false; }
+  } dumb;
+  HeldTextIo held(dumb);
+  SixelScreen screen(dumb, held, Terminal40x110);
+  MemoryConsoleIo unused("");
+  Console sink(unused);
+  EXPECT_FALSE(screen.Open("", sink));
+  EXPECT_EQ(dumb.written, "");
+  EXPECT_EQ(screen.OpenFailure(),
+            "no terminal graphics: the terminal's description has no control sequences");
+}
+
 TEST(HeldTextIo, PassesEveryOperationOnAndHoldsOnlyWrites) {
   DistinctIo io;
   HeldTextIo held(io);

@@ -735,6 +735,11 @@ TERMINAL_TYPES = (
 )
 
 
+TERMINAL_QUESTIONS = b"\x1b[14t\x1b[16t\x1b[c"  # device attributes and sizes in pixels
+# The reason's end when the terminal itself was asked for graphics and never answered.
+NO_TERMINAL_GRAPHICS = "; no terminal graphics: the terminal did not answer"
+
+
 def terminal_types(case):
     """The whole dialogue typed on each kind of terminal, no display: the terminal gets the
     clear-screen sequence it understands, or no escape byte at all; "Graph Error" and, on a
@@ -752,7 +757,12 @@ def terminal_types(case):
             run.type(value + dialogue.ENTER)
         status = run.wait_exit(EXIT_TIMEOUT)
         written = bytes(run.output)
-        if status != 0 or not written.endswith(f"Graph Error\r\n{NO_DISPLAY}\r\n".encode()):
+        reason = NO_DISPLAY
+        if clear is not None:
+            # With no window, a described terminal is asked once whether it shows graphics.
+            written = written.replace(TERMINAL_QUESTIONS, b"", 1)
+            reason += NO_TERMINAL_GRAPHICS
+        if status != 0 or not written.endswith(f"Graph Error\r\n{reason}\r\n".encode()):
             failures.append(f"TERM={term}: status {status}, ending {written[-40:]!r}")
         if clear is None and b"\x1b" in written:
             failures.append(f"TERM={term}: escape bytes written: {written[:40]!r}")
