@@ -2,12 +2,15 @@
 """The typical run with its graphics on the terminal, measured from outside: dampplot on a
 pseudo-terminal without an X display that answers its questions as Debian's xterm does in
 VT340 mode. Per run: the bytes written to the terminal in all and from entering graphics mode
-for the splash to leaving it after the plot, the images sent, and the curve phase: from the
+for the splash to leaving it after the plot, the images sent, the splash from its cleared
+screen to its key prompt (the sweep, goal about 1 s), and the curve phase: from the
 image of the first stroke of the green curve to the image of the last stroke of the yellow one,
 as the terminal receives them (goal 596 pauses of 14 ms, 8.344 s; the first pause comes before
 the first stroke).
 
-    terminal_graphics_run.py --binary build/driver/dampplot [--runs 3]
+    /usr/bin/python3 bench/terminal_graphics_run.py --binary build/driver/dampplot [--runs 3]
+
+(Debian's python3, which has the python3-png module the test harness reads pictures with.)
 """
 
 import argparse
@@ -61,6 +64,9 @@ def one_run(binary):
         term.type(" ")
         term.wait_exit(10.0)
         stream = bytes(term.output)
+        splash_start = stream.index(sixel_stream.ENTER_GRAPHICS)
+        splash_end = stream.index(sixel_stream.LEAVE_GRAPHICS, splash_start)
+        splash_images = [m.start() for m in IMAGE.finditer(stream, splash_start, splash_end)]
         plot_start = stream.index(sixel_stream.ENTER_GRAPHICS,
                                   stream.index(sixel_stream.ENTER_GRAPHICS) + 1)
         strokes = []
@@ -76,6 +82,7 @@ def one_run(binary):
             "bytes in all": len(stream),
             "bytes of graphics": len(graphics),
             "images": len(sixel_stream.images(stream)),
+            "splash s": arrival(term, splash_images[-1]) - arrival(term, splash_images[0]),
             "curve phase s": arrival(term, last) - arrival(term, first),
         }
     finally:
