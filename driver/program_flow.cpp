@@ -1,6 +1,7 @@
 #include "driver/program_flow.h"
 
 #include <string>
+#include <string_view>
 
 #include "display/screens.h"
 #include "driver/parameter_dialogue.h"
@@ -18,8 +19,14 @@ void EnterGraphics(PlotSession& session, Platform& platform) {
   if (session.GraphStatus != 0) {
     platform.console.WriteText("Graph Error");
     platform.console.CheckIo();
-    // The console keeps the bare words; standard error says why.
-    platform.console.WriteMessage("dampplot: " + platform.graph.InitFailure());
+    // The console keeps the bare words; standard error says why, a line for each device tried.
+    std::string_view failure = platform.graph.InitFailure();
+    for (;;) {
+      const std::size_t end = failure.find('\n');
+      platform.console.WriteMessage("dampplot: " + std::string(failure.substr(0, end)));
+      if (end == std::string_view::npos) break;
+      failure.remove_prefix(end + 1);
+    }
     throw Halt(0);
   }
 }

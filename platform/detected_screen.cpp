@@ -11,8 +11,10 @@ bool DetectedScreen::Open(const std::string& title, KeySink& keys) {
       failure_.clear();
       return true;
     }
-    if (!failure_.empty()) failure_ += "; ";
-    failure_ += candidate->OpenFailure();
+    const std::string failure = candidate->OpenFailure();
+    if (failure.empty()) continue;
+    if (!failure_.empty()) failure_ += '\n';
+    failure_ += failure;
   }
   return false;
 }

@@ -20,7 +20,8 @@ class DetectedScreen final : public Screen {
   void Close() override;
   void Drawn(const Framebuffer& frame, const DirtyRect& changed, long pixel_ops) override;
   WindowEvents* Events() override;
-  // Each device's failure in turn, "; " between them.
+  // Each device's failure in turn, a line each; a device that was not there to ask (its failure
+  // is empty) is left out.
   std::string OpenFailure() const override { return failure_; }
 
   // The device graphics are shown on, or nullptr outside graphics mode.

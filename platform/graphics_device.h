@@ -38,7 +38,8 @@ class GraphicsDevice {
   void InitGraph(std::int16_t& driver, std::int16_t& mode, std::string_view path);
   // Status of the last operation, 0 for success; reading it resets it.
   std::int16_t GraphResult();
-  // Why the last InitGraph that failed did, in a few words for the user.
+  // Why the last InitGraph that failed did, in a few words for the user; a line for each device
+  // that was tried.
   const std::string& InitFailure() const { return failure_; }
   std::int16_t GetMaxX() const;
   std::int16_t GetMaxY() const;

@@ -19,6 +19,7 @@ class HeldTextIo final : public ConsoleIo {
   void Release();
 
   void Write(std::string_view bytes) override;
+  void WriteMessage(std::string_view line) override { io_.WriteMessage(line); }
   bool OutputIsTerminal() const override { return io_.OutputIsTerminal(); }
   std::string_view ClearScreenSequence() const override { return io_.ClearScreenSequence(); }
   bool InputIsTerminal() const override { return io_.InputIsTerminal(); }

@@ -22,16 +22,10 @@ bool SixelScreen::Open(const std::string& /*title*/, KeySink& keys) {
   if (open_) return true;
   why_not_.clear();
   const std::optional<TerminalWindowSize> size = find_terminal_();
-  if (!size) {
-    why_not_ = "standard input and output are not one terminal";
-    return false;
-  }
+  if (!size) return false;
   // A terminal described as having no control sequences (TERM=dumb, or one not described at
   // all) gets no escape byte, not even a question.
-  if (terminal_.ClearScreenSequence().empty()) {
-    why_not_ = "the terminal's description has no control sequences";
-    return false;
-  }
+  if (terminal_.ClearScreenSequence().empty()) return false;
   const TerminalVerdict verdict = QueryTerminal(terminal_, keys, *size);
   if (!verdict.capable) {
     why_not_ = verdict.reason;

@@ -37,7 +37,11 @@ class SixelScreen final : public Screen, public WindowEvents, private DrawPacer:
   void Close() override;
   void Drawn(const Framebuffer& frame, const DirtyRect& changed, long pixel_ops) override;
   WindowEvents* Events() override;
-  std::string OpenFailure() const override { return "no terminal graphics: " + why_not_; }
+  // Empty when the terminal was not asked: the console is not on one, or one that takes no
+  // control sequences.
+  std::string OpenFailure() const override {
+    return why_not_.empty() ? std::string() : "no terminal graphics: " + why_not_;
+  }
 
   // WindowEvents: the terminal's keys come through the console, so there are no events; a
   // look at them shows what is due.

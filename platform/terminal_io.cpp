@@ -406,7 +406,10 @@ void TerminalIo::Write(std::string_view bytes) {
 
 void TerminalIo::WriteMessage(std::string_view line) {
   std::string text;
-  if (!output_at_line_start_ && output_is_terminal_ && isatty(STDERR_FILENO) == 1) text = "\n";
+  const bool beside_output = output_is_terminal_ && isatty(STDERR_FILENO) == 1;
+  if (!output_at_line_start_ && beside_output) text = "\n";
+  // A second message follows the first on the next line.
+  if (beside_output) output_at_line_start_ = true;
   text.append(line);
   text += '\n';
   std::string_view bytes = text;

@@ -28,6 +28,15 @@ TEST(Flow, NoDisplayEndsWithGraphErrorAndStatus0) {
   EXPECT_TRUE(run.io.Waits().empty());
 }
 
+TEST(Flow, EachDeviceTriedSaysWhyOnALineOfItsOwn) {
+  ScriptedRun run(kTypicalAnswers, /*window_opens=*/0);
+  run.screen.failure = "no display: none left\nno terminal graphics: the terminal did not answer";
+  EXPECT_EQ(run.Start(), 0);
+  EXPECT_EQ(run.io.Messages(), (std::vector<std::string>{
+                                   "dampplot: no display: none left",
+                                   "dampplot: no terminal graphics: the terminal did not answer"}));
+}
+
 TEST(Flow, SecondWindowFailingShowsGraphErrorAfterTheSplash) {
   ScriptedRun run(kTypicalAnswers + " ", /*window_opens=*/1);
   EXPECT_EQ(run.Start(), 0);

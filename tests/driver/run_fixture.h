@@ -19,12 +19,13 @@ class LimitedScreen final : public Screen {
     titles.push_back(title);
     return opens_left_-- > 0;
   }
-  std::string OpenFailure() const override { return "no display: none left"; }
+  std::string OpenFailure() const override { return failure; }
   void Close() override {}
   void Drawn(const Framebuffer&, const DirtyRect&, long) override {}
   WindowEvents* Events() override { return nullptr; }
 
   std::vector<std::string> titles;  // of every Open, in order
+  std::string failure = "no display: none left";
 
  private:
   int opens_left_;

@@ -181,14 +181,19 @@ def stroke_by_stroke(s):
 
 def no_display(s):
     """No X display: "Graph Error" right after the last answer, status 0; below it, from
-    standard error, the reason."""
+    standard error, the reasons: no display, and a terminal (this one) that does not answer
+    whether it shows graphics."""
     term = s.term
     dialogue.answer_all(term, [dialogue.plain_keys(v) for v in dialogue.TYPICAL])
-    # The wrapper's rows after the end reach the bottom of the screen: checked before it scrolls.
-    term.wait_line(25, "$", 5.0)
-    reason = "dampplot: no display: neither DISPLAY nor WAYLAND_DISPLAY is set"
-    dialogue.check_rows(term.lines(), dialogue.TYPICAL, {
-        21: "Graph Error", 22: reason, 23: "#", 24: "status=0 stty=same", 25: "$"})
+    term.wait_screen(lambda t: "$" in t.lines(), 5.0, "the shell's prompt after the run")
+    # The rows after the end reach past the bottom of the screen, which scrolls by one row.
+    lines = term.lines()
+    expected = ["Podaj c:", "3", "Graph Error",
+                "dampplot: no display: neither DISPLAY nor WAYLAND_DISPLAY is set",
+                "dampplot: no terminal graphics: the terminal did not answer",
+                "#", "status=0 stty=same", "$"]
+    if lines[-len(expected):] != expected:
+        raise AssertionError("the end of the run:\n" + term.dump())
     term.type(dialogue.ENTER)
     if term.wait_exit(5.0) != 0:
         raise AssertionError("the session did not end with status 0\n" + term.dump())

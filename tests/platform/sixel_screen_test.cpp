@@ -127,8 +127,8 @@ TEST(SixelScreen, ATerminalThatCannotShowTheGraphicsIsLeftAsItWas) {
        "k",
        Terminal40x110, std::string(kTerminalQuestions),
        "no terminal graphics: the terminal shows 400x300 pixels, fewer than 640x480"},
-      {"not one terminal", "k", [] { return std::optional<TerminalWindowSize>(); }, "",
-       "no terminal graphics: standard input and output are not one terminal"},
+      {"not one terminal (not asked, so no reason)", "k",
+       [] { return std::optional<TerminalWindowSize>(); }, "", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -197,6 +197,7 @@ class DistinctIo final : public ConsoleIo {
  public:
   std::string calls;
   void Write(std::string_view bytes) override { calls += "W" + std::string(bytes); }
+  void WriteMessage(std::string_view line) override { calls += "M" + std::string(line); }
   bool OutputIsTerminal() const override { return false; }
   std::string_view ClearScreenSequence() const override { return "CLEAR"; }
   bool InputIsTerminal() const override { return true; }
@@ -214,6 +215,7 @@ TEST(SixelScreen, AsksNothingOfATerminalDescribedWithoutControlSequences) {
    public:
     std::string written;
     void Write(std::string_view bytes) override { written += bytes; }
+    void WriteMessage(std::string_view line) override { written += line; }
     bool OutputIsTerminal() const override { return true; }
     std::string_view ClearScreenSequence() const override { return {}; }
     bool InputIsTerminal() const override { return true; }
@@ -228,8 +230,7 @@ TEST(SixelScreen, AsksNothingOfATerminalDescribedWithoutControlSequences) {
   Console sink(unused);
   EXPECT_FALSE(screen.Open("", sink));
   EXPECT_EQ(dumb.written, "");
-  EXPECT_EQ(screen.OpenFailure(),
-            "no terminal graphics: the terminal's description has no control sequences");
+  EXPECT_EQ(screen.OpenFailure(), "") << "not asked, so no reason of its own";
 }
 
 TEST(HeldTextIo, PassesEveryOperationOnAndHoldsOnlyWrites) {
@@ -250,11 +251,12 @@ TEST(HeldTextIo, PassesEveryOperationOnAndHoldsOnlyWrites) {
   held.Write("b");
   held.DiscardTypedAhead();
   held.PutBack("k");
+  held.WriteMessage("why");
   held.Write("c");
-  EXPECT_EQ(io.calls, "WaUDPk");
+  EXPECT_EQ(io.calls, "WaUDPkMwhy");
   held.Release();
   held.Write("d");
-  EXPECT_EQ(io.calls, "WaUDPkWbcWd");
+  EXPECT_EQ(io.calls, "WaUDPkMwhyWbcWd");
 }
 
 TEST(SixelEncoder, ColoursAreTheNearestWholePercent) {
@@ -342,9 +344,14 @@ TEST(DetectedScreen, TakesTheFirstDeviceThatIsThereAndTellsWhyNoneIs) {
   DetectedScreen none({&window, &no_terminal});
   EXPECT_FALSE(none.Open("t", console));
   EXPECT_EQ(none.OpenFailure(),
-            "no display: none set; no terminal graphics: the terminal did not answer");
+            "no display: none set\nno terminal graphics: the terminal did not answer");
   none.Close();
   EXPECT_EQ(no_terminal.closed, 0);
+
+  StubScreen not_asked(false, "");
+  DetectedScreen window_only({&window, &not_asked});
+  EXPECT_FALSE(window_only.Open("t", console));
+  EXPECT_EQ(window_only.OpenFailure(), "no display: none set") << "a device not there to ask";
 }
 
 }  // namespace

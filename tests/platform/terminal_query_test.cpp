@@ -36,6 +36,7 @@ class TimedTerminal final : public ConsoleIo {
   std::string put_back;
 
   void Write(std::string_view bytes) override { written += bytes; }
+  void WriteMessage(std::string_view) override {}
   bool OutputIsTerminal() const override { return true; }
   bool InputIsTerminal() const override { return true; }
   int ReadByte(Clock::time_point deadline, WindowEvents*, KeySink&) override {

@@ -736,8 +736,8 @@ TERMINAL_TYPES = (
 
 
 TERMINAL_QUESTIONS = b"\x1b[14t\x1b[16t\x1b[c"  # device attributes and sizes in pixels
-# The reason's end when the terminal itself was asked for graphics and never answered.
-NO_TERMINAL_GRAPHICS = "; no terminal graphics: the terminal did not answer"
+# The second reason when the terminal itself was asked for graphics and never answered.
+NO_TERMINAL_GRAPHICS = "\r\ndampplot: no terminal graphics: the terminal did not answer"
 
 
 def terminal_types(case):

@@ -194,7 +194,8 @@ def space_then_answers(n):
 
 def terminal_that_never_answers(run):
     """A plain pseudo-terminal: asked once, no answer, "Graph Error" within the wait's bound
-    after the last Enter, status 0, graphics mode never entered."""
+    after the last Enter, status 0, graphics mode never entered; on standard error why there
+    is neither a window nor graphics on the terminal."""
     term = run.term
     dialogue.answer_all(term, [dialogue.plain_keys(v) for v in dialogue.TYPICAL[:-1]])
     term.wait_line(dialogue.PROMPT_ROWS[5], dialogue.PROMPTS[5])
@@ -205,8 +206,16 @@ def terminal_that_never_answers(run):
     term.wait_screen(lambda s: any("Graph Error" in line for line in s.lines()), NO_ANSWER_BOUND,
                      "\"Graph Error\" within the bound of the terminal's answer")
     print(f"\"Graph Error\" {time.monotonic() - entered:.2f} s after the last Enter")
-    row = next(i for i, line in enumerate(term.lines(), 1) if "Graph Error" in line)
-    expect_end(term, 0, row, "Graph Error")
+    term.wait_screen(lambda t: "$" in t.lines(), 5.0, "the shell's prompt after the run")
+    expected = ["Graph Error",
+                "dampplot: no display: neither DISPLAY nor WAYLAND_DISPLAY is set",
+                "dampplot: no terminal graphics: the terminal did not answer",
+                "#", "status=0 stty=same", "$"]
+    if term.lines()[-len(expected):] != expected:
+        raise AssertionError("the end of the run:\n" + term.dump())
+    term.type(dialogue.ENTER)
+    if term.wait_exit(5.0) != 0:
+        raise AssertionError("the session did not end with status 0\n" + term.dump())
     stream = run.stream()
     if stream.count(sixel_stream.QUESTIONS) != 1 or sixel_stream.ENTER_GRAPHICS in stream:
         raise AssertionError("expected one set of questions and no graphics mode")
