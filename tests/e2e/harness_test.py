@@ -55,6 +55,12 @@ class ScreenModelTest(unittest.TestCase):
                 self.assertEqual(screen.cursor(), cursor)
                 self.assertEqual(screen.unknown, [])
 
+    def test_questions_to_the_terminal_are_no_text(self):
+        model = ScreenModel()
+        model.feed(b"a\x1b[14t\x1b[16t\x1b[cb")
+        self.assertEqual((model.lines()[0], model.questions, model.unknown),
+                         ("ab", ["CSI 14t", "CSI 16t", "CSI c"], []))
+
     def test_cursor_visibility_and_alternate_screen(self):
         model = ScreenModel()
         model.feed(b"\x1b[?1049h\x1b[?25l")

@@ -38,6 +38,7 @@ class ScreenModel:
         self.rows = rows
         self.cols = cols
         self.unknown = []  # control sequences the model does not interpret
+        self.questions = []  # the device attributes and sizes the program asked for
         self.bells = 0
         self._decoder = codecs.getincrementaldecoder("utf-8")("replace")
         self._escape = None  # text of an unfinished escape sequence
@@ -203,6 +204,8 @@ class ScreenModel:
             self.row = self._clamp(arg(0, 1) - 1, self.rows)
         elif final == "m":
             pass  # colours and attributes do not change the text
+        elif (final, params) in (("c", ""), ("t", "14"), ("t", "16")):
+            self.questions.append(f"CSI {params}{final}")  # asked of the terminal: no text
         else:
             self.unknown.append(f"CSI {params}{final}")
 

@@ -518,12 +518,13 @@ def few_descriptors_interrupt(case, run):
 
 
 def few_descriptors_window(case, run):
-    """No descriptor is left for the window: "Graph Error", its reason, and nothing from the
-    libraries."""
+    """No descriptor is left for the window: "Graph Error", its reason, the terminal's (asked
+    for graphics in its place, it does not answer), and nothing from the libraries."""
     answer_all(run, dialogue.TYPICAL)
     rows = with_banner(dialogue_rows(dialogue.TYPICAL))
     rows[20] = "Graph Error"
     rows[21] = "dampplot: no descriptor left for the window: Too many open files"
+    rows[22] = "dampplot: no terminal graphics: the terminal did not answer"
     return 0, rows
 
 
