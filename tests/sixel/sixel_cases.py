@@ -11,6 +11,7 @@ import os
 import signal
 import subprocess
 import sys
+import termios
 import threading
 import time
 
@@ -317,6 +318,39 @@ class XtermRun:
             kill_group(self.proc, grace=5.0)
         self.x.close()
 
+    def _in_xterm(self, pid):
+        """Whether process `pid` descends from the xterm."""
+        while pid > 1:
+            if pid == self.proc.pid:
+                return True
+            with open(f"/proc/{pid}/stat") as f:
+                pid = int(f.read().rsplit(")", 1)[1].split()[1])
+        return False
+
+    def wait_raw_mode(self):
+        """Until dampplot runs in the xterm and has put its terminal in raw mode: keys typed
+        before that would be taken by the terminal's own line editing."""
+        deadline = time.monotonic() + XTERM_TIMEOUT
+        binary = os.path.realpath(self.options.binary)
+        while True:
+            for pid in os.listdir("/proc"):
+                try:
+                    if (not pid.isdigit() or os.readlink(f"/proc/{pid}/exe") != binary
+                            or not self._in_xterm(int(pid))):
+                        continue
+                    terminal = os.open(os.readlink(f"/proc/{pid}/fd/0"),
+                                       os.O_RDWR | os.O_NOCTTY)
+                except OSError:
+                    continue
+                try:
+                    if not termios.tcgetattr(terminal)[3] & termios.ICANON:
+                        return
+                finally:
+                    os.close(terminal)
+            if time.monotonic() > deadline:
+                raise AssertionError("dampplot never took its terminal in the xterm")
+            time.sleep(0.05)
+
     def type(self, *words):
         self.x.run_tool(["xdotool", "windowfocus", "--sync", str(self.window)])
         for word in words:
@@ -356,6 +390,7 @@ def xterm_typical_run(run):
     """The typical run typed into xterm -ti vt340 with xdotool: its screenshots show the splash
     and the finished plot as dampplot-png draws them; after the last key the terminal shows
     text again, with its cursor, and the run ended with status 0."""
+    run.wait_raw_mode()
     run.type(*[w for value in dialogue.TYPICAL for w in (value, "\r")])
     run.wait_picture("splash")
     run.type(" ")
