@@ -35,7 +35,7 @@ void DrawPacer::Flush() {
   Present();
 }
 
-// The program waits until the adapter would have finished the drawing handed over, and the
+// The program waits until the drawing handed over is done at the fill rate, and the
 // screen shows the progress whenever a present is due meanwhile.
 void DrawPacer::Drawn(const DirtyRect& changed, long pixel_ops) {
   pending_.Add(changed);

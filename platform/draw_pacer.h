@@ -1,5 +1,5 @@
-// The pace of drawing on a screen a person watches. Each drawing call takes as long as the
-// period adapter needed for it (kPixelOpsPerSecond; a text cell counts whole, as the graphics
+// The pace of drawing on a screen a person watches. Each drawing call takes a fixed time per
+// pixel operation (kPixelOpsPerSecond; a text cell counts whole, as the graphics
 // device reports it), and the screen shows what changed at most kPresentsPerSecond times a
 // second. A screen device hands every drawing call to Drawn and shows what Present asks for;
 // the pacer decides when, and waits on the console's clock meanwhile. It knows nothing of how

@@ -190,8 +190,8 @@ void GraphicsDevice::Rectangle(std::int16_t x1, std::int16_t y1, std::int16_t x2
 }
 
 // Each character fills a cell of 8n x 8n pixels; only the glyph's pixels are set, as n x n
-// blocks. A cell that reaches the screen costs its whole area in pixel operations, as it did on
-// an adapter that wrote every cell whole.
+// blocks. A cell that reaches the screen costs its whole area in pixel operations: the pace of
+// text is that of writing every cell whole.
 void GraphicsDevice::OutTextXY(std::int16_t x, std::int16_t y, std::string_view text) {
   if (!Ready()) return;
   if (x < 0) return;

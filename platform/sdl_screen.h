@@ -1,5 +1,5 @@
 // The real window: an SDL2 window that shows the framebuffer at the largest whole scale that
-// fits, centred on black (PlaceContent), paces drawing like a period adapter (DrawPacer), and
+// fits, centred on black (PlaceContent), paces drawing at the fill rate (DrawPacer), and
 // hands its keys to the console. A window opened after another one takes its place: position,
 // size, maximised and full-screen.
 #pragma once

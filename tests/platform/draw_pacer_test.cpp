@@ -54,7 +54,7 @@ class DrawPacerTest : public ::testing::Test {
   Clock::time_point start_ = io_.Now();
 };
 
-// 10 million pixel operations a second: the drawing is done when the adapter would be, however
+// 10 million pixel operations a second: the drawing is done at the same time however
 // it is cut into calls, within the one millisecond of debt the pacer may carry.
 TEST_F(DrawPacerTest, DrawingTakesItsTimeAtTheFillRate) {
   const struct {
