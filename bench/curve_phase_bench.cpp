@@ -12,10 +12,8 @@
 #include "driver/plot_session.h"
 #include "driver/program_flow.h"
 #include "numerics/sample_tables.h"
-#include "platform/console.h"
-#include "platform/graphics_device.h"
-#include "platform/screen.h"
 #include "platform/terminal_io.h"
+#include "platform/windowless_platform.h"
 #include "tests/support/sessions.h"
 
 namespace dampplot {
@@ -34,10 +32,8 @@ int Measure() {
   PlotSession session = TypicalSession();
 
   TerminalIo io;
-  Console console(io);
-  HeadlessScreen screen;
-  GraphicsDevice graph(screen, console);
-  Platform platform{console, graph};
+  WindowlessPlatform devices(io);
+  Platform& platform = devices.platform;
   EnterGraphics(session, platform);
   DrawPlotScreen(session, platform);
 

@@ -8,13 +8,7 @@
 #include "driver/command_line.h"
 #include "driver/program_flow.h"
 #include "platform/real_devices.h"
-
-namespace {
-
-// For faults outside the program's own ways of ending (out of memory, say): one line, status 70.
-constexpr int kInternalFaultStatus = 70;
-
-}  // namespace
+#include "platform/run_stop.h"
 
 int main(int argc, char** argv) {
   const std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
@@ -31,6 +25,6 @@ int main(int argc, char** argv) {
     return dampplot::RunProgram(devices.platform);
   } catch (const std::exception& fault) {
     std::fprintf(stderr, "dampplot: internal error: %s\n", fault.what());
-    return kInternalFaultStatus;
+    return dampplot::kInternalFaultStatus;
   }
 }

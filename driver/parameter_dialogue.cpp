@@ -23,7 +23,9 @@ void Say(Console& console, std::string_view line) {
   console.CheckIo();
 }
 
-void ReadInto(Real& field, Console& console) {
+// A prompt on a line of its own, then the value from the next line typed.
+void Ask(Console& console, std::string_view prompt, Real& field) {
+  Say(console, prompt);
   field = ReadReal(console);
   console.SkipLine();
   console.CheckIo();
@@ -40,21 +42,15 @@ void ReadParameters(PlotSession& session, Platform& platform) {
   Say(console, " pochodna oraz calke f(x)");
   Say(console, "w przedziale od a do x .");
   Say(console, "");
-  Say(console, "Podaj poczatkowa wartosc przedzialu a:");
-  ReadInto(session.IntervalStart, console);
-  Say(console, "Podaj koncowa wartosc przedzialu b:");
-  ReadInto(session.IntervalEnd, console);
+  Ask(console, "Podaj poczatkowa wartosc przedzialu a:", session.IntervalStart);
+  Ask(console, "Podaj koncowa wartosc przedzialu b:", session.IntervalEnd);
   Say(console, "");
   Say(console, "Teraz podasz wpolczynniki funckji.");
   Say(console, "");
-  Say(console, "Podaj A:");
-  ReadInto(session.Amplitude, console);
-  Say(console, "Podaj a:");
-  ReadInto(session.Decay, console);
-  Say(console, "Podaj b:");
-  ReadInto(session.ExpShift, console);
-  Say(console, "Podaj c:");
-  ReadInto(session.Frequency, console);
+  Ask(console, "Podaj A:", session.Amplitude);
+  Ask(console, "Podaj a:", session.Decay);
+  Ask(console, "Podaj b:", session.ExpShift);
+  Ask(console, "Podaj c:", session.Frequency);
 }
 
 }  // namespace dampplot

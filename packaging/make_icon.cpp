@@ -9,11 +9,8 @@
 #include "driver/program_flow.h"
 #include "numerics/sample_tables.h"
 #include "packaging/icon.h"
-#include "platform/console.h"
-#include "platform/graphics_device.h"
 #include "platform/memory_console_io.h"
-#include "platform/platform.h"
-#include "platform/screen.h"
+#include "platform/windowless_platform.h"
 
 int main(int argc, char** argv) {
   using namespace dampplot;
@@ -31,16 +28,13 @@ int main(int argc, char** argv) {
   FindValueRange(session);
 
   MemoryConsoleIo io("");
-  Console console(io);
-  HeadlessScreen screen;
-  GraphicsDevice graph(screen, console);
-  Platform platform{console, graph};
-  EnterGraphics(session, platform);
-  DrawPlotScreen(session, platform);
-  DrawCurves(session, platform);
+  WindowlessPlatform devices(io);
+  EnterGraphics(session, devices.platform);
+  DrawPlotScreen(session, devices.platform);
+  DrawCurves(session, devices.platform);
 
   std::string error;
-  if (!WriteIndexedPng(PlotIcon(graph.Pixels()), argv[1], &error)) {
+  if (!WriteIndexedPng(PlotIcon(devices.graph.Pixels()), argv[1], &error)) {
     std::fprintf(stderr, "dampplot-icon: cannot write %s\n", error.c_str());
     return 1;
   }

@@ -12,6 +12,8 @@ inline constexpr int kDivisionByZeroError = 200;
 inline constexpr int kOverflowError = 205;
 inline constexpr int kRangeCheckError = 207;  // a truncation outside the 32-bit range
 inline constexpr int kBreakStatus = 255;
+// A fault outside these ways of ending (memory exhausted, say): one line, and this status.
+inline constexpr int kInternalFaultStatus = 70;
 
 // A run-time error: a failing Real operation (200, 205, 207) or a pending I/O error (106).
 // The entry writes "Runtime error NNN at <phase>." and ends with status NNN.

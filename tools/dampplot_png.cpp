@@ -14,12 +14,9 @@
 #include "driver/program_flow.h"
 #include "numerics/real_text.h"
 #include "numerics/sample_tables.h"
-#include "platform/console.h"
-#include "platform/graphics_device.h"
 #include "platform/memory_console_io.h"
-#include "platform/platform.h"
 #include "platform/png_image.h"
-#include "platform/screen.h"
+#include "platform/windowless_platform.h"
 #include "tools/output_file.h"
 #include "tools/png_options.h"
 #include "tools/png_tool_texts.h"
@@ -37,7 +34,7 @@ void PrintError(std::string_view message) {
 class PictureRun {
  public:
   explicit PictureRun(const PngOptions& options)
-      : io_("   ", MemoryConsoleIo::InputKind::kPiped), console_(io_), graph_(screen_, console_) {
+      : io_("   ", MemoryConsoleIo::InputKind::kPiped), devices_(io_) {
     session_.IntervalStart = options.interval_start;
     session_.IntervalEnd = options.interval_end;
     session_.Amplitude = options.amplitude;
@@ -71,7 +68,7 @@ class PictureRun {
   }
 
   const PlotSession& Session() const { return session_; }
-  const Framebuffer& Picture() const { return graph_.Pixels(); }
+  const Framebuffer& Picture() const { return devices_.graph.Pixels(); }
 
  private:
   // What the console would have shown (the run-time error message, "Graph Error") is the
@@ -87,11 +84,9 @@ class PictureRun {
 
   PlotSession session_;
   MemoryConsoleIo io_;
-  Console console_;
-  HeadlessScreen screen_;
-  GraphicsDevice graph_;
-  Platform platform_{console_, graph_};
-  PhaseRunner phases_{console_};
+  WindowlessPlatform devices_;
+  Platform& platform_ = devices_.platform;
+  PhaseRunner phases_{devices_.console};
 };
 
 int WriteOutput(const std::string& path, const std::function<bool(std::FILE*)>& write) {

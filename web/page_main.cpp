@@ -4,14 +4,12 @@
 #include <string>
 
 #include "driver/program_flow.h"
+#include "platform/run_stop.h"
 #include "web/canvas_screen.h"
 #include "web/page_bridge.h"
 #include "web/page_console_io.h"
 
 namespace {
-
-// For faults outside the program's own ways of ending (out of memory, say): one line, status 70.
-constexpr int kInternalFaultStatus = 70;
 
 int Run() {
   try {
@@ -24,7 +22,7 @@ int Run() {
   } catch (const std::exception& fault) {
     dampplot::page::WriteToTerminal(std::string("dampplot: internal error: ") + fault.what() +
                                     "\n");
-    return kInternalFaultStatus;
+    return dampplot::kInternalFaultStatus;
   }
 }
 
