@@ -313,8 +313,8 @@ int WholeMillisecondsLeft(ConsoleIo::Clock::time_point now, ConsoleIo::Clock::ti
 }
 
 // A standard descriptor the program was started without is opened on /dev/null, so that nothing
-// the program opens later (the wake pipe, the window's connection) takes its number and is
-// mistaken for the terminal: a closed input then reads as ended, a closed output takes the text.
+// the program opens later (the window's connection) takes its number and is mistaken for the
+// terminal: a closed input then reads as ended, a closed output takes the text.
 void OpenMissingStandardDescriptors() {
   for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
     if (fcntl(fd, F_GETFD) == -1 && errno == EBADF) {
