@@ -10,7 +10,6 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
-#include <cstring>
 #include <ctime>
 #include <stdexcept>
 #include <string>
@@ -467,7 +466,6 @@ int TerminalIo::ReadByte(Clock::time_point deadline, WindowEvents* window, KeySi
       fds[count++] = {STDIN_FILENO, POLLIN, 0};
     }
     if (window_fd >= 0) fds[count++] = {window_fd, POLLIN, 0};
-    for (nfds_t i = 0; i < count; ++i) fds[i].revents = 0;
 
     // The interrupt key or a continue: the caller looks at the break flag and the line.
     if (PollUntilWoken(fds, count, timeout_ms)) return nothing();
