@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <charconv>
+#include <limits>
 #include <vector>
 
 namespace dampplot {
@@ -39,6 +41,13 @@ bool ParseNumbers(std::string_view text, std::vector<int>& numbers) {
     if (semicolon == std::string_view::npos) return true;
     text.remove_prefix(semicolon + 1);
   }
+}
+
+// The text area from a cell size and a count of cells, both positive; a terminal's answer of a
+// cell too large to multiply out stays at the largest size an int holds.
+int CellsInPixels(int cell, int cells) {
+  const long long pixels = static_cast<long long>(cell) * cells;
+  return static_cast<int>(std::min<long long>(pixels, std::numeric_limits<int>::max()));
 }
 
 }  // namespace
@@ -107,8 +116,8 @@ TerminalVerdict JudgeTerminal(const TerminalReport& report, const TerminalWindow
     verdict.width = report.text_width;
     verdict.height = report.text_height;
   } else if (report.cell_width > 0 && report.cell_height > 0 && size.columns > 0 && size.rows > 0) {
-    verdict.width = report.cell_width * size.columns;
-    verdict.height = report.cell_height * size.rows;
+    verdict.width = CellsInPixels(report.cell_width, size.columns);
+    verdict.height = CellsInPixels(report.cell_height, size.rows);
   } else if (size.x_pixels > 0 && size.y_pixels > 0 && size.columns > 0 && size.rows > 0) {
     // The window's pixels may include a border: whole cells only.
     verdict.width = size.x_pixels / size.columns * size.columns;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -235,6 +236,14 @@ INSTANTIATE_TEST_SUITE_P(
                   "",
                   800,
                   500},
+        QueryCase{"cell_size_too_large_to_multiply_out",
+                  {{milliseconds(2), "\x1b[6;30000000;30000000t\x1b[?63;4c"}},
+                  kWindow80x25,
+                  true,
+                  "",
+                  "",
+                  std::numeric_limits<int>::max(),
+                  750'000'000},
         QueryCase{"window_pixels_only_with_a_border",
                   {{milliseconds(2), "\x1b[?63;1;2;4;6;9;15;16;22;28c"}},
                   TerminalWindowSize{40, 110, 664, 524},
