@@ -253,7 +253,8 @@ void InstallSignalHandlers() {
 
   action.sa_handler = nullptr;
   action.sa_sigaction = OnFatalSignal;
-  // A library's read or poll cut by the watchdog's alarm goes on.
+  // A library's blocking read cut by the watchdog's alarm goes on (a poll() is never restarted:
+  // it fails with EINTR, and its caller tries again).
   action.sa_flags = SA_SIGINFO | SA_RESTART;
   for (const NamedSignal& fatal : kFatalSignals) {
     if (!IsIgnored(fatal.number)) Install(fatal.number, action);
