@@ -4,7 +4,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -163,8 +162,7 @@ bool SdlScreen::CreateWindow(const std::string& title) {
     int scale = 1;
     SDL_Rect usable;
     if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
-      scale = std::max(
-          1, std::min(usable.w / kScreenWidth, (usable.h - kFrameAllowance) / kScreenHeight));
+      scale = PlaceContent(usable.w, usable.h - kFrameAllowance).scale;
     }
     place_ = {SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kScreenWidth * scale,
               kScreenHeight * scale};
