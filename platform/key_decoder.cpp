@@ -47,11 +47,14 @@ void PushScanCode(std::uint8_t scan_code, std::string& codes) {
   codes.push_back(static_cast<char>(scan_code));
 }
 
-template <typename Code>
-struct KeyRow {
+// One row of a table from what a terminal sends to what it means.
+template <typename Code, typename Meaning>
+struct CodeRow {
   Code code;
-  ExtendedKey key;
+  Meaning meaning;
 };
+template <typename Code>
+using KeyRow = CodeRow<Code, ExtendedKey>;
 
 // The keys a sequence's final byte names (arrows, Home, End, F1 to F4), as xterm and its
 // followers send them after ESC [ or ESC O.
@@ -73,22 +76,17 @@ constexpr KeyRow<int> kTildeNumberKeys[] = {
     {23, ExtendedKey::kF11}, {24, ExtendedKey::kF12},
 };
 
-template <typename Code, std::size_t N>
-std::optional<ExtendedKey> Find(const KeyRow<Code> (&rows)[N], Code code) {
+template <typename Code, typename Meaning, std::size_t N>
+std::optional<Meaning> Find(const CodeRow<Code, Meaning> (&rows)[N], Code code) {
   const auto* row = std::find_if(std::begin(rows), std::end(rows),
                                  [code](const auto& r) { return r.code == code; });
   if (row == std::end(rows)) return std::nullopt;
-  return row->key;
+  return row->meaning;
 }
-
-struct AltRow {
-  char character;
-  std::uint8_t scan_code;
-};
 
 // Alt with a character key: the PC keyboard's code of the key that types it (on the US layout,
 // so a shifted character gives its key's code: Alt+! is Alt+1). Characters not listed have none.
-constexpr AltRow kAltKeys[] = {
+constexpr CodeRow<char, std::uint8_t> kAltKeys[] = {
     {'1', 120}, {'2', 121}, {'3', 122}, {'4', 123}, {'5', 124}, {'6', 125}, {'7', 126}, {'8', 127},
     {'9', 128}, {'0', 129}, {'-', 130}, {'=', 131}, {'!', 120}, {'@', 121}, {'#', 122}, {'$', 123},
     {'%', 124}, {'^', 125}, {'&', 126}, {'*', 127}, {'(', 128}, {')', 129}, {'_', 130}, {'+', 131},
@@ -102,10 +100,7 @@ constexpr AltRow kAltKeys[] = {
 
 std::optional<std::uint8_t> AltScanCode(std::uint8_t byte) {
   const char character = static_cast<char>(byte >= 'A' && byte <= 'Z' ? byte - 'A' + 'a' : byte);
-  const auto* row = std::find_if(std::begin(kAltKeys), std::end(kAltKeys),
-                                 [character](const AltRow& r) { return r.character == character; });
-  if (row == std::end(kAltKeys)) return std::nullopt;
-  return row->scan_code;
+  return Find(kAltKeys, character);
 }
 
 // Up to two numeric parameters, "n;m"; a missing one is 1. Nothing for private sequences
