@@ -256,10 +256,13 @@ def stop_and_continue_once(case, number):
     program = None
     deadline = time.monotonic() + EXIT_TIMEOUT
     while program is None:
-        children = open(f"/proc/{shell.pid}/task/{shell.pid}/children").read().split()
+        with open(f"/proc/{shell.pid}/task/{shell.pid}/children") as f:
+            children = f.read().split()
         program = int(children[0]) if children else None
-        if program is None and time.monotonic() > deadline:
-            raise AssertionError("dampplot never started under the shell")
+        if program is None:
+            if time.monotonic() > deadline:
+                raise AssertionError("dampplot never started under the shell")
+            time.sleep(0.01)
     wait_raw_mode(shell)
     shell.type("1")
     shell.wait_line(dialogue.PROMPT_ROWS[0] + 1, "1")
