@@ -8,14 +8,12 @@
 #include <string_view>
 
 #include "numerics/real.h"
-#include "numerics/real_token.h"
-#include "platform/run_stop.h"
+#include "numerics/real_token.h"  // kMaxNumberChars, the longest number read
+#include "platform/run_stop.h"    // kInvalidNumericFormat, the I/O error of a text not a number
 
 namespace dampplot {
 
 class Console;
-
-// A text that is not a number leaves I/O error kInvalidNumericFormat pending.
 
 // The collected characters of one number (no blanks, at most 64) as a Real, or nothing when they
 // are not a number. An empty token is 0.
