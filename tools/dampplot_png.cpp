@@ -2,7 +2,6 @@
 // values come as options; the computation and the drawing are those of the interactive program,
 // on the window-less device with a console whose pauses take no time.
 #include <cstdio>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,7 +11,6 @@
 #include "driver/phase_runner.h"
 #include "driver/plot_session.h"
 #include "driver/program_flow.h"
-#include "numerics/real_text.h"
 #include "numerics/sample_tables.h"
 #include "platform/memory_console_io.h"
 #include "platform/png_image.h"

@@ -1,6 +1,7 @@
 #include "web/dom_keys.h"
 
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <utility>
 

@@ -3,7 +3,6 @@
 // and its PC scan code, Ctrl with a letter its control character, Ctrl+Pause the break.
 #pragma once
 
-#include <cstdint>
 #include <string>
 #include <string_view>
 
