@@ -937,6 +937,12 @@ def check_output_target(case, target, picture):
         try:
             run = run_png(case, os.path.join(folder, name) if name != "-" else name, stdout,
                           target.ignore_sigpipe)
+        except BaseException:
+            # A tool that never opened the FIFO leaves its reader blocked in open.
+            if reader is not None:
+                reader.kill()
+                reader.communicate()
+            raise
         finally:
             if target.stdout == "broken pipe":
                 os.close(stdout)
