@@ -43,7 +43,9 @@ void SixelScreen::Close() {
   if (!open_) return;
   open_ = false;
   frame_ = nullptr;
-  terminal_.Write(kLeaveTerminalGraphics);
+  // A stop may have handed the terminal back already: leaving the alternate screen again would
+  // move the shell's cursor.
+  if (TerminalGraphicsShown()) terminal_.Write(kLeaveTerminalGraphics);
   SetTerminalGraphicsShown(false);
   console_output_.Release();
 }

@@ -192,6 +192,17 @@ TEST(SixelScreen, EntersGraphicsModeAgainAfterAStopAndShowsTheWholeScreen) {
   EXPECT_TRUE(TerminalGraphicsShown());
 }
 
+TEST(SixelScreen, ClosedAfterAStopHandedTheTerminalBackLeavesNothingAgain) {
+  MemoryConsoleIo terminal = TypingTerminal(kCapableAnswers);
+  TerminalRun run(terminal);
+  ASSERT_TRUE(run.Enter());
+  SetTerminalGraphicsShown(false);  // the stop's handler left graphics mode, nothing drawn since
+  const std::size_t before = terminal.Output().size();
+  run.graph.CloseGraph();
+  EXPECT_EQ(CountOf(terminal.Output().substr(before), kLeaveTerminalGraphics), 0u);
+  EXPECT_FALSE(TerminalGraphicsShown());
+}
+
 // A console I/O whose every answer differs from ConsoleIo's defaults, and which counts calls.
 class DistinctIo final : public ConsoleIo {
  public:
