@@ -29,7 +29,9 @@ std::string HelpText() {
          "\n"
          "Exit status: 0 done, also after \"Graph Error\" (no window could be opened);\n"
          "106 a value that is not a number; 200, 205, 207 a run-time error of the\n"
-         "computation or the plot; 255 interrupted, or the window closed.\n"
+         "computation or the plot; 255 interrupted, or the window closed; 70 an\n"
+         "internal fault (memory exhausted, say). A signal that ends the run puts the\n"
+         "terminal back and ends it by that signal.\n"
          "\n"
          "Full documentation: man dampplot\n";
 }
