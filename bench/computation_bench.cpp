@@ -2,9 +2,9 @@
 // common value range, as the program runs them once after the dialogue.
 #include <benchmark/benchmark.h>
 
-#include "driver/plot_session.h"
 #include "numerics/real_text.h"
-#include "numerics/sample_tables.h"
+#include "session/plot_session.h"
+#include "session/sample_tables.h"
 
 namespace dampplot {
 namespace {

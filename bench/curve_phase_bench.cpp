@@ -8,12 +8,12 @@
 #include <chrono>
 #include <cstdio>
 
+#include "devices/terminal/terminal_io.h"
 #include "display/screens.h"
-#include "driver/plot_session.h"
 #include "driver/program_flow.h"
-#include "numerics/sample_tables.h"
-#include "platform/terminal_io.h"
-#include "platform/windowless_platform.h"
+#include "platform/windowless_devices.h"
+#include "session/plot_session.h"
+#include "session/sample_tables.h"
 #include "tests/support/sessions.h"
 
 namespace dampplot {
@@ -32,7 +32,7 @@ int Measure() {
   PlotSession session = TypicalSession();
 
   TerminalIo io;
-  WindowlessPlatform devices(io);
+  WindowlessDevices devices(io);
   Platform& platform = devices.platform;
   EnterGraphics(session, platform);
   DrawPlotScreen(session, platform);

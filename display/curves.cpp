@@ -1,7 +1,7 @@
 #include "display/plot_geometry.h"
 #include "display/screens.h"
-#include "platform/console.h"
-#include "platform/graphics_device.h"
+#include "platform/console/console.h"
+#include "platform/graphics/graphics_device.h"
 
 namespace dampplot {
 namespace {

@@ -1,7 +1,7 @@
 #include "display/plot_geometry.h"
 #include "display/screens.h"
 #include "numerics/real_text.h"
-#include "platform/graphics_device.h"
+#include "platform/graphics/graphics_device.h"
 
 namespace dampplot {
 namespace {

@@ -1,6 +1,6 @@
 #include "display/screens.h"
-#include "platform/console.h"
-#include "platform/graphics_device.h"
+#include "platform/console/console.h"
+#include "platform/graphics/graphics_device.h"
 
 namespace dampplot {
 namespace {

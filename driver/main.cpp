@@ -5,10 +5,10 @@
 #include <string_view>
 #include <vector>
 
+#include "base/run_stop.h"
+#include "devices/desktop_devices.h"
 #include "driver/command_line.h"
 #include "driver/program_flow.h"
-#include "platform/real_devices.h"
-#include "platform/run_stop.h"
 
 int main(int argc, char** argv) {
   const std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
@@ -21,7 +21,7 @@ int main(int argc, char** argv) {
       break;
   }
   try {
-    dampplot::RealDevices devices;
+    dampplot::DesktopDevices devices;
     return dampplot::RunProgram(devices.platform);
   } catch (const std::exception& fault) {
     std::fprintf(stderr, "dampplot: internal error: %s\n", fault.what());

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "numerics/real_text.h"
+#include "driver/real_console_read.h"
 
 namespace dampplot {
 

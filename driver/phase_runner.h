@@ -5,8 +5,8 @@
 
 #include <string_view>
 
-#include "platform/console.h"
-#include "platform/run_stop.h"
+#include "base/run_stop.h"
+#include "platform/console/console.h"
 
 namespace dampplot {
 

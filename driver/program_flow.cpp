@@ -3,12 +3,12 @@
 #include <string>
 #include <string_view>
 
+#include "base/run_stop.h"
 #include "display/screens.h"
 #include "driver/parameter_dialogue.h"
 #include "driver/phase_runner.h"
 #include "driver/window_title.h"
-#include "numerics/sample_tables.h"
-#include "platform/run_stop.h"
+#include "session/sample_tables.h"
 
 namespace dampplot {
 

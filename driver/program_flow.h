@@ -3,8 +3,8 @@
 
 #include <string_view>
 
-#include "driver/plot_session.h"
 #include "platform/platform.h"
+#include "session/plot_session.h"
 
 namespace dampplot {
 

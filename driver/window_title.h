@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "driver/plot_session.h"
 #include "numerics/real.h"
+#include "session/plot_session.h"
 
 namespace dampplot {
 

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <utility>
 
+#include "base/run_stop.h"
 #include "numerics/real_core.h"
-#include "platform/run_stop.h"
 
 namespace dampplot {
 

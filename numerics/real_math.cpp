@@ -5,10 +5,10 @@
 #include <cstdint>
 #include <limits>
 
+#include "base/run_stop.h"
 #include "numerics/real.h"
 #include "numerics/real_core.h"
 #include "numerics/real_kernels.h"
-#include "platform/run_stop.h"
 
 namespace dampplot {
 namespace {

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <string>
 
+#include "base/run_stop.h"
 #include "numerics/real_decimal_scale.h"
 #include "numerics/real_token.h"
-#include "platform/run_stop.h"
 
 namespace dampplot {
 namespace {

@@ -7,13 +7,11 @@
 #include <string>
 #include <string_view>
 
+#include "base/run_stop.h"  // kInvalidNumericFormat, the I/O error of a text not a number
 #include "numerics/real.h"
 #include "numerics/real_token.h"  // kMaxNumberChars, the longest number read
-#include "platform/run_stop.h"    // kInvalidNumericFormat, the I/O error of a text not a number
 
 namespace dampplot {
-
-class Console;
 
 // The collected characters of one number (no blanks, at most 64) as a Real, or nothing when they
 // are not a number. An empty token is 0.
@@ -28,10 +26,6 @@ struct RealTextResult {
 // ReadReal on a plain string: skips characters of code 32 or less, collects the number and parses
 // it. Stops at the end of the text as at the end of input.
 RealTextResult ReadRealText(std::string_view text);
-
-// ReadReal on the console's buffered input, reading further lines as needed. A text that is not a
-// number leaves I/O error 106 pending on the console and gives 0; it does not throw.
-Real ReadReal(Console& console);
 
 // Always exactly 17 characters: sign or blank, d.dddddddddd, E, sign, two exponent digits.
 std::string FormatReal(Real value);

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <string>
 
-#include "platform/end_of_input.h"
+#include "base/end_of_input.h"
 
 namespace dampplot {
 

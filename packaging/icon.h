@@ -2,8 +2,8 @@
 // square picture of the palette's colours.
 #pragma once
 
-#include "platform/framebuffer.h"
-#include "platform/png_image.h"
+#include "devices/png/png_image.h"
+#include "platform/graphics/framebuffer.h"
 
 namespace dampplot {
 

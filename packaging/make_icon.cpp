@@ -5,12 +5,12 @@
 #include <string>
 
 #include "display/screens.h"
-#include "driver/plot_session.h"
 #include "driver/program_flow.h"
-#include "numerics/sample_tables.h"
 #include "packaging/icon.h"
-#include "platform/memory_console_io.h"
-#include "platform/windowless_platform.h"
+#include "platform/console/memory_console_io.h"
+#include "platform/windowless_devices.h"
+#include "session/plot_session.h"
+#include "session/sample_tables.h"
 
 int main(int argc, char** argv) {
   using namespace dampplot;
@@ -28,7 +28,7 @@ int main(int argc, char** argv) {
   FindValueRange(session);
 
   MemoryConsoleIo io("");
-  WindowlessPlatform devices(io);
+  WindowlessDevices devices(io);
   EnterGraphics(session, devices.platform);
   DrawPlotScreen(session, devices.platform);
   DrawCurves(session, devices.platform);

@@ -1,8 +1,8 @@
 // The platform services a phase of the run may call.
 #pragma once
 
-#include "platform/console.h"
-#include "platform/graphics_device.h"
+#include "platform/console/console.h"
+#include "platform/graphics/graphics_device.h"
 
 namespace dampplot {
 

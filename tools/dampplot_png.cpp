@@ -6,15 +6,15 @@
 #include <string_view>
 #include <vector>
 
+#include "devices/png/png_image.h"
 #include "display/screens.h"
 #include "driver/command_line.h"
 #include "driver/phase_runner.h"
-#include "driver/plot_session.h"
 #include "driver/program_flow.h"
-#include "numerics/sample_tables.h"
-#include "platform/memory_console_io.h"
-#include "platform/png_image.h"
-#include "platform/windowless_platform.h"
+#include "platform/console/memory_console_io.h"
+#include "platform/windowless_devices.h"
+#include "session/plot_session.h"
+#include "session/sample_tables.h"
 #include "tools/output_file.h"
 #include "tools/png_options.h"
 #include "tools/png_tool_texts.h"
@@ -82,7 +82,7 @@ class PictureRun {
 
   PlotSession session_;
   MemoryConsoleIo io_;
-  WindowlessPlatform devices_;
+  WindowlessDevices devices_;
   Platform& platform_ = devices_.platform;
   PhaseRunner phases_{devices_.console};
 };

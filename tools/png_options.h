@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "devices/png/png_image.h"
 #include "numerics/real.h"
-#include "platform/png_image.h"
 
 namespace dampplot {
 

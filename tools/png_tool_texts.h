@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "driver/plot_session.h"
-#include "platform/png_image.h"
+#include "devices/png/png_image.h"
+#include "session/plot_session.h"
 
 namespace dampplot {
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/draw_pacer.h"
-#include "platform/key_sink.h"
-#include "platform/screen.h"
+#include "platform/console/key_sink.h"
+#include "platform/graphics/draw_pacer.h"
+#include "platform/graphics/screen.h"
 
 namespace dampplot {
 

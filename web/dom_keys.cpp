@@ -5,7 +5,7 @@
 #include <optional>
 #include <utility>
 
-#include "platform/key_decoder.h"
+#include "platform/console/key_decoder.h"
 
 namespace dampplot {
 namespace {

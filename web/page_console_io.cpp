@@ -5,7 +5,7 @@
 #include <string>
 #include <utility>
 
-#include "platform/key_sink.h"
+#include "platform/console/key_sink.h"
 #include "web/page_bridge.h"
 
 namespace dampplot {

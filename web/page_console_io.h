@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "platform/console_io.h"
+#include "platform/console/console_io.h"
 
 namespace dampplot {
 

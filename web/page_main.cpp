@@ -3,8 +3,8 @@
 #include <exception>
 #include <string>
 
+#include "base/run_stop.h"
 #include "driver/program_flow.h"
-#include "platform/run_stop.h"
 #include "web/canvas_screen.h"
 #include "web/page_bridge.h"
 #include "web/page_console_io.h"

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "base/run_stop.h"
 #include "display/plot_geometry.h"
 #include "display/screens.h"
-#include "platform/run_stop.h"
 #include "tests/display/display_bench.h"
 #include "tests/display/screen_regions.h"
 #include "tests/display/sessions.h"

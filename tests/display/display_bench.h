@@ -8,12 +8,12 @@
 #include <utility>
 #include <vector>
 
-#include "driver/plot_session.h"
-#include "platform/console.h"
-#include "platform/graphics_device.h"
-#include "platform/memory_console_io.h"
+#include "platform/console/console.h"
+#include "platform/console/memory_console_io.h"
+#include "platform/graphics/graphics_device.h"
+#include "platform/graphics/screen.h"
 #include "platform/platform.h"
-#include "platform/screen.h"
+#include "session/plot_session.h"
 
 namespace dampplot {
 

@@ -9,7 +9,7 @@
 #include <sstream>
 #include <string_view>
 
-#include "platform/png_image.h"
+#include "devices/png/png_image.h"
 #include "tests/support/png_reading.h"
 
 namespace dampplot {

@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "platform/framebuffer.h"
+#include "platform/graphics/framebuffer.h"
 
 namespace dampplot {
 

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/framebuffer.h"
+#include "platform/graphics/framebuffer.h"
 
 namespace dampplot {
 

@@ -4,9 +4,9 @@
 
 #include <cstdint>
 
-#include "driver/plot_session.h"
 #include "numerics/real.h"
-#include "numerics/sample_tables.h"
+#include "session/plot_session.h"
+#include "session/sample_tables.h"
 #include "tests/support/sessions.h"
 
 namespace dampplot {

@@ -1,11 +1,11 @@
 // The parameter dialogue: its exact screen, and how typed lines become the six values.
 #include <gtest/gtest.h>
 
+#include "base/run_stop.h"
 #include "driver/parameter_dialogue.h"
 #include "numerics/real_text.h"
-#include "platform/memory_console_io.h"
-#include "platform/run_stop.h"
-#include "platform/screen.h"
+#include "platform/console/memory_console_io.h"
+#include "platform/graphics/screen.h"
 #include "tests/driver/transcript.h"
 
 namespace dampplot {

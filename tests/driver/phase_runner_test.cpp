@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/memory_console_io.h"
+#include "platform/console/memory_console_io.h"
 
 namespace dampplot {
 namespace {

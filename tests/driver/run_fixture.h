@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "driver/program_flow.h"
-#include "platform/memory_console_io.h"
-#include "platform/screen.h"
+#include "platform/console/memory_console_io.h"
+#include "platform/graphics/screen.h"
 
 namespace dampplot {
 

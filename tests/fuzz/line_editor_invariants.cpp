@@ -9,11 +9,11 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/console.h"
-#include "platform/key_decoder.h"
-#include "platform/line_editor.h"
-#include "platform/memory_console_io.h"
-#include "platform/run_stop.h"
+#include "base/run_stop.h"
+#include "platform/console/console.h"
+#include "platform/console/key_decoder.h"
+#include "platform/console/line_editor.h"
+#include "platform/console/memory_console_io.h"
 #include "tests/fuzz/invariants.h"
 #include "tests/fuzz/line_model.h"
 #include "tests/fuzz/printable.h"

@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 
+#include "base/run_stop.h"
 #include "numerics/real.h"
 #include "numerics/real_text.h"
-#include "platform/run_stop.h"
 #include "tests/fuzz/invariants.h"
 #include "tests/fuzz/number_model.h"
 #include "tests/fuzz/printable.h"

@@ -32,7 +32,7 @@ class XServer:
     window opened right after another one fail."""
 
     def __init__(self, start_timeout=15.0, close_tool=None, depth=24):
-        self.close_tool = close_tool  # tests/platform/x_close_window, for close_window
+        self.close_tool = close_tool  # tests/devices/window/x_close_window, for close_window
         self.depth = depth  # bits a pixel: 24, or 16 (5 red, 6 green, 5 blue)
         read_end, write_end = os.pipe()
         try:

@@ -6,8 +6,8 @@
 #include <random>
 #include <string>
 
+#include "base/run_stop.h"
 #include "numerics/real.h"
-#include "platform/run_stop.h"
 
 namespace dampplot {
 namespace {

@@ -7,8 +7,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "base/run_stop.h"
 #include "numerics/real.h"
-#include "platform/run_stop.h"
 
 namespace dampplot::testing {
 

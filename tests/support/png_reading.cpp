@@ -8,7 +8,7 @@
 #include <memory>
 #include <utility>
 
-#include "platform/png_image.h"
+#include "devices/png/png_image.h"
 
 namespace dampplot {
 namespace {

@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
-#include "platform/framebuffer.h"
-#include "platform/png_image.h"
+#include "devices/png/png_image.h"
+#include "platform/graphics/framebuffer.h"
 
 namespace dampplot {
 

@@ -1,0 +1,232 @@
+#include "devices/terminal/terminal_io.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <ctime>
+#include <stdexcept>
+#include <string>
+#include <utility>
+
+#include "devices/terminal/terminal_description.h"
+#include "devices/terminal/terminal_signals.h"
+#include "platform/console/key_sink.h"
+
+namespace dampplot {
+namespace {
+
+// A window without a descriptor to wait on is looked at this often.
+constexpr int kWindowLookMs = 5;
+
+std::atomic<bool> g_instance_exists{false};
+
+timespec ToTimespec(ConsoleIo::Clock::time_point point) {
+  const auto since_start = point.time_since_epoch();
+  const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(since_start);
+  timespec result{};
+  result.tv_sec = static_cast<time_t>(seconds.count());
+  result.tv_nsec = static_cast<long>(
+      std::chrono::duration_cast<std::chrono::nanoseconds>(since_start - seconds).count());
+  return result;
+}
+
+// Sleeps on the monotonic clock until `deadline`.
+void SleepUntil(ConsoleIo::Clock::time_point deadline) {
+  const timespec until = ToTimespec(deadline);
+  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
+  }
+}
+
+// Whole milliseconds from now to `deadline`, at most what poll() takes.
+int WholeMillisecondsLeft(ConsoleIo::Clock::time_point now, ConsoleIo::Clock::time_point deadline) {
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count();
+  return static_cast<int>(std::clamp<long long>(left, 0, 1 << 30));
+}
+
+// A standard descriptor the program was started without is opened on /dev/null, so that nothing
+// the program opens later (the window's connection) takes its number and is mistaken for the
+// terminal: a closed input then reads as ended, a closed output takes the text.
+void OpenMissingStandardDescriptors() {
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (fcntl(fd, F_GETFD) == -1 && errno == EBADF) {
+      const int opened = open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+      if (opened >= 0 && opened != fd) {
+        dup2(opened, fd);
+        close(opened);
+      }
+    }
+  }
+}
+
+}  // namespace
+
+TerminalIo::TerminalIo() {
+  if (g_instance_exists.exchange(true)) throw std::logic_error("one TerminalIo at a time");
+  OpenMissingStandardDescriptors();
+  message_fd_ = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+  output_is_terminal_ = isatty(STDOUT_FILENO) == 1;
+  if (output_is_terminal_) clear_sequence_ = TerminalClearSequence(STDOUT_FILENO);
+
+  terminal_signals::Install(message_fd_);
+  termios original{};
+  if (isatty(STDIN_FILENO) == 1 && tcgetattr(STDIN_FILENO, &original) == 0) {
+    input_is_terminal_ = true;
+    terminal_signals::EnterRawMode(original);
+  }
+}
+
+TerminalIo::~TerminalIo() {
+  terminal_signals::Uninstall();
+  if (message_fd_ >= 0) close(std::exchange(message_fd_, -1));
+  g_instance_exists = false;
+}
+
+void TerminalIo::Restore() {
+  terminal_signals::LeaveRawMode();
+}
+
+void TerminalIo::Write(std::string_view bytes) {
+  if (!bytes.empty()) output_at_line_start_ = bytes.back() == '\n';
+  while (!bytes.empty() && !output_closed_) {
+    const ssize_t written = write(STDOUT_FILENO, bytes.data(), bytes.size());
+    if (written > 0) {
+      bytes.remove_prefix(static_cast<std::size_t>(written));
+    } else if (written < 0 && errno == EINTR) {
+      continue;
+    } else if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      pollfd output{STDOUT_FILENO, POLLOUT, 0};
+      poll(&output, 1, -1);
+    } else {
+      output_closed_ = true;  // console writes never fail: the run goes on without its output
+    }
+  }
+}
+
+void TerminalIo::WriteMessage(std::string_view line) {
+  std::string text;
+  const bool beside_output = output_is_terminal_ && isatty(STDERR_FILENO) == 1;
+  if (!output_at_line_start_ && beside_output) text = "\n";
+  // A second message follows the first on the next line.
+  if (beside_output) output_at_line_start_ = true;
+  text.append(line);
+  text += '\n';
+  std::string_view bytes = text;
+  while (!bytes.empty()) {
+    const ssize_t written = write(STDERR_FILENO, bytes.data(), bytes.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return;  // nowhere to say it
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+}
+
+void TerminalIo::ReadInput() {
+  const ssize_t count = read(STDIN_FILENO, buffer_.data(), buffer_.size());
+  if (count > 0) {
+    buffer_pos_ = 0;
+    buffer_len_ = static_cast<std::size_t>(count);
+  } else if (count == 0 || (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)) {
+    input_ended_ = true;  // end of file, a hung-up terminal, no standard input at all
+  }
+}
+
+int TerminalIo::ReadByte(Clock::time_point deadline, WindowEvents* window, KeySink& sink) {
+  const auto nothing = [this] { return input_ended_ ? kInputEnd : kNoByte; };
+  const bool bounded = deadline != Clock::time_point::max();
+  for (;;) {
+    if (!put_back_.empty()) {
+      const auto byte = static_cast<unsigned char>(put_back_.front());
+      put_back_.erase(0, 1);
+      return byte;
+    }
+    if (buffer_pos_ < buffer_len_) return buffer_[buffer_pos_++];
+    if (window != nullptr && window->PumpEvents(sink) > 0) return nothing();
+    if (input_ended_ && window == nullptr) return kInputEnd;
+    const Clock::time_point now = Now();
+    if (bounded && now >= deadline) return nothing();
+
+    int timeout_ms = -1;
+    if (bounded) {
+      timeout_ms = WholeMillisecondsLeft(now, deadline);
+      if (timeout_ms == 0) {  // less than a millisecond left: poll() cannot wait that precisely
+        SleepUntil(deadline);
+        continue;
+      }
+    }
+    const int window_fd = window != nullptr ? window->EventFd() : -1;
+    if (window != nullptr && window_fd < 0) {
+      timeout_ms = timeout_ms < 0 ? kWindowLookMs : std::min(timeout_ms, kWindowLookMs);
+    }
+
+    pollfd fds[2];
+    nfds_t count = 0;
+    nfds_t input_index = 2;
+    if (!input_ended_) {
+      input_index = count;
+      fds[count++] = {STDIN_FILENO, POLLIN, 0};
+    }
+    if (window_fd >= 0) fds[count++] = {window_fd, POLLIN, 0};
+
+    // The interrupt key or a continue: the caller looks at the break flag and the line.
+    if (terminal_signals::PollUntilWoken(fds, count, timeout_ms)) return nothing();
+    if (input_index < count && fds[input_index].revents != 0) {
+      ReadInput();
+      if (input_ended_) return kInputEnd;
+    }
+  }
+}
+
+ConsoleIo::Clock::time_point TerminalIo::Now() {
+  // The same clock clock_nanosleep() sleeps on.
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return Clock::time_point(std::chrono::duration_cast<Clock::duration>(
+      std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec)));
+}
+
+void TerminalIo::WaitUntil(Clock::time_point deadline, WindowEvents* window, KeySink& sink) {
+  for (;;) {
+    if (window != nullptr) window->PumpEvents(sink);
+    const Clock::time_point now = Now();
+    if (now >= deadline) return;
+    const int whole_ms = WholeMillisecondsLeft(now, deadline);
+    if (window == nullptr || whole_ms == 0) {
+      // Nothing to watch, or less than a millisecond left: sleep to the deadline itself.
+      SleepUntil(deadline);
+      continue;
+    }
+    // Window events up to the whole milliseconds left, then the rest asleep.
+    const int window_fd = window->EventFd();
+    pollfd events{window_fd, POLLIN, 0};
+    if (window_fd >= 0) {
+      poll(&events, 1, whole_ms);
+    } else {
+      poll(nullptr, 0, std::min(whole_ms, kWindowLookMs));
+    }
+  }
+}
+
+bool TerminalIo::TakeContinued() {
+  return terminal_signals::TakeContinued();
+}
+
+bool TerminalIo::TakeInterrupt() {
+  return terminal_signals::TakeInterrupt();
+}
+
+void TerminalIo::DiscardTypedAhead() {
+  if (!input_is_terminal_) return;
+  buffer_pos_ = buffer_len_;
+  put_back_.clear();
+  tcflush(STDIN_FILENO, TCIFLUSH);
+}
+
+void TerminalIo::PutBack(std::string_view bytes) {
+  put_back_.insert(0, bytes);
+}
+
+}  // namespace dampplot

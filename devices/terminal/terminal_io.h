@@ -1,0 +1,61 @@
+// The real console: standard input and output. When standard input is a terminal it is put in
+// raw mode for the line editor and the key reads: keys arrive one by one without echo, Enter as
+// CR, Ctrl+S and Ctrl+Q as keys (no flow control); the interrupt key still raises SIGINT, which
+// sets the break flag and ends a wait for input (no descriptor is needed for that). The terminal
+// is put back as it was found on every way out: destruction, exit(), and the signals that end
+// the process or stop it (terminal_signals.h).
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <string>
+
+#include "platform/console/console_io.h"
+
+namespace dampplot {
+
+class TerminalIo final : public ConsoleIo {
+ public:
+  // Takes over standard input and output; at most one exists at a time.
+  TerminalIo();
+  ~TerminalIo() override;
+  TerminalIo(const TerminalIo&) = delete;
+  TerminalIo& operator=(const TerminalIo&) = delete;
+
+  // Puts the terminal back as it was found; later calls do nothing.
+  void Restore();
+
+  void Write(std::string_view bytes) override;
+  // When standard error and output are both terminals and the console's last line is
+  // unfinished, the message starts on a line of its own.
+  void WriteMessage(std::string_view line) override;
+  bool OutputIsTerminal() const override { return output_is_terminal_; }
+  // The terminal's own sequence, from its description.
+  std::string_view ClearScreenSequence() const override { return clear_sequence_; }
+  bool InputIsTerminal() const override { return input_is_terminal_; }
+  int ReadByte(Clock::time_point deadline, WindowEvents* window, KeySink& sink) override;
+  Clock::time_point Now() override;
+  void WaitUntil(Clock::time_point deadline, WindowEvents* window, KeySink& sink) override;
+  bool TakeInterrupt() override;
+  bool TakeContinued() override;
+  void DiscardTypedAhead() override;
+  void PutBack(std::string_view bytes) override;
+
+ private:
+  // Reads what standard input has; marks the input ended at end of file or on an error.
+  void ReadInput();
+
+  bool input_is_terminal_ = false;
+  bool output_is_terminal_ = false;
+  bool input_ended_ = false;
+  bool output_closed_ = false;
+  std::string clear_sequence_;
+  bool output_at_line_start_ = true;
+  int message_fd_ = -1;  // standard error as found, for the signals' last line
+  std::array<unsigned char, 4096> buffer_{};
+  std::size_t buffer_pos_ = 0;
+  std::size_t buffer_len_ = 0;
+  std::string put_back_;  // read again before the buffer
+};
+
+}  // namespace dampplot

@@ -1,0 +1,36 @@
+// The signals of a run on the terminal. The terminal is put back as it was found on every signal
+// whose default action ends the process (SIGTERM, SIGHUP, SIGXFSZ, the faults, the real-time
+// signals, ...): the handler restores it, leaves one line on standard error and lets the signal
+// take its course. The interrupt key (SIGINT) sets the break flag and ends a wait for input; held
+// in a window system's call that does not return (platform/console/outside_call.h), the run ends
+// at once. A stop from outside (SIGTSTP) hands the terminal back as found while stopped; once
+// continued, raw mode is set again. A closed standard output (SIGPIPE) only silences the console.
+// Everything here that a handler calls is async-signal-safe.
+#pragma once
+
+#include <poll.h>
+#include <termios.h>
+
+namespace dampplot::terminal_signals {
+
+// Takes the signals over; a signal ignored from the start (a background job, nohup) stays
+// ignored. `message_fd`: standard error as the program found it, for a signal's last line.
+void Install(int message_fd);
+// Raw mode left, the signals given back as they were found, the flags cleared.
+void Uninstall();
+
+// Raw mode from the terminal as found (`original`): keys one by one without echo, Enter as CR,
+// Ctrl+S and Ctrl+Q as keys. Kept across a stop and continue.
+void EnterRawMode(const termios& original);
+// The terminal back as found, for good; later calls do nothing.
+void LeaveRawMode();
+
+// Waits as poll() does, but only there can the wake-up signals arrive; true when one came (or had
+// come before): the caller looks at the break and continue flags.
+bool PollUntilWoken(pollfd* fds, nfds_t count, int timeout_ms);
+
+// The break flag (the interrupt key) and the continue flag, each cleared as it is taken.
+bool TakeInterrupt();
+bool TakeContinued();
+
+}  // namespace dampplot::terminal_signals

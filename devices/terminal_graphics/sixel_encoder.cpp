@@ -1,0 +1,117 @@
+#include "devices/terminal_graphics/sixel_encoder.h"
+
+#include <algorithm>
+#include <array>
+
+namespace dampplot {
+namespace {
+
+constexpr int kColours = 16;
+// A sixel character is 63 plus its six pixel bits, the top row in the lowest bit.
+constexpr char kSixelBase = 63;
+// Runs at least this long are written as a repeat ("!count" and the character): shorter.
+constexpr int kShortestRepeat = 4;
+
+// Start of an image: aspect ratio from the raster attributes, pixels the image leaves unset
+// keep their colour, then the raster attributes: 1:1 pixels, the extent from the origin.
+void BeginImage(std::string& out, int width, int height) {
+  out += "\x1bP0;1;0q\"1;1;";
+  out += std::to_string(width);
+  out += ';';
+  out += std::to_string(height);
+}
+
+void DefineColour(std::string& out, int index) {
+  const Rgb& rgb = kStandardPalette[index];
+  out += '#';
+  out += std::to_string(index);
+  out += ";2;";
+  out += std::to_string(SixelPercent(rgb.r));
+  out += ';';
+  out += std::to_string(SixelPercent(rgb.g));
+  out += ';';
+  out += std::to_string(SixelPercent(rgb.b));
+}
+
+void AppendRun(std::string& out, char sixel, int count) {
+  if (count >= kShortestRepeat) {
+    out += '!';
+    out += std::to_string(count);
+    out += sixel;
+  } else {
+    out.append(static_cast<std::size_t>(count), sixel);
+  }
+}
+
+// The sixels of one colour in one band, from column 0 up to its last pixel there.
+void AppendBandRow(std::string& out, const std::uint8_t* bits, int end) {
+  int x = 0;
+  while (x < end) {
+    const std::uint8_t value = bits[x];
+    int run = 1;
+    while (x + run < end && bits[x + run] == value) ++run;
+    AppendRun(out, static_cast<char>(kSixelBase + value), run);
+    x += run;
+  }
+}
+
+}  // namespace
+
+int SixelPercent(std::uint8_t channel) {
+  return (channel * 100 + 127) / 255;
+}
+
+DirtyRect SixelImageArea(const DirtyRect& area) {
+  DirtyRect grown = area;
+  grown.y0 = area.y0 / kSixelBandHeight * kSixelBandHeight;
+  grown.y1 = std::min(kScreenHeight - 1, (area.y1 / kSixelBandHeight + 1) * kSixelBandHeight - 1);
+  return grown;
+}
+
+std::string EncodeSixel(const Framebuffer& frame, const DirtyRect& area) {
+  const DirtyRect image = SixelImageArea(area);
+  const int end = image.x1 + 1;
+
+  std::array<bool, kColours> used{};
+  for (int y = image.y0; y <= image.y1; ++y) {
+    for (int x = image.x0; x < end; ++x) used[frame.At(x, y) & 15] = true;
+  }
+
+  std::string out;
+  BeginImage(out, end, image.y1 + 1);
+  for (int c = 0; c < kColours; ++c) {
+    if (used[c]) DefineColour(out, c);
+  }
+  out.append(static_cast<std::size_t>(image.y0 / kSixelBandHeight), '-');
+
+  // Per band: the pixel bits of each colour, column by column, and where each colour's last
+  // pixel in the band is.
+  std::array<std::array<std::uint8_t, kScreenWidth>, kColours> bits{};
+  for (int band = image.y0; band <= image.y1; band += kSixelBandHeight) {
+    std::array<int, kColours> last{};
+    last.fill(-1);
+    for (auto& row : bits) std::fill(row.begin(), row.begin() + end, std::uint8_t{0});
+    const int rows = std::min(kSixelBandHeight, kScreenHeight - band);
+    for (int r = 0; r < rows; ++r) {
+      for (int x = image.x0; x < end; ++x) {
+        const int c = frame.At(x, band + r) & 15;
+        bits[c][x] = static_cast<std::uint8_t>(bits[c][x] | (1u << r));
+        last[c] = std::max(last[c], x);
+      }
+    }
+    bool first = true;
+    for (int c = 0; c < kColours; ++c) {
+      if (last[c] < 0) continue;
+      if (!first) out += '$';  // back to the band's first column for the next colour
+      first = false;
+      out += '#';
+      out += std::to_string(c);
+      AppendBandRow(out, bits[c].data(), last[c] + 1);
+    }
+    if (band + kSixelBandHeight <= image.y1) out += '-';
+  }
+  out += "\x1b\\";
+  return out;
+}
+
+}  // namespace dampplot

@@ -1,0 +1,74 @@
+// The terminal as the graphics screen: when it shows sixel graphics and is large enough, the
+// framebuffer is drawn on it one terminal pixel per framebuffer pixel from the top-left corner,
+// on its alternate screen with the text cursor hidden. After the first image only what changed
+// goes out, at most 60 times a second, at the same fill-rate pace as the window. Keys come from
+// the terminal as in the dialogue; the console's text is held while graphics are shown.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "devices/terminal_graphics/terminal_query.h"
+#include "platform/console/console_io.h"
+#include "platform/console/held_text_io.h"
+#include "platform/console/key_sink.h"
+#include "platform/graphics/draw_pacer.h"
+#include "platform/graphics/screen.h"
+
+namespace dampplot {
+
+class SixelScreen final : public Screen, public WindowEvents, private DrawPacer::Target {
+ public:
+  // What the terminal is, as far as the system knows without asking it: nothing when the
+  // console is not on one terminal.
+  using TerminalFinder = std::function<std::optional<TerminalWindowSize>()>;
+
+  // Images and questions go to `terminal`; `console_output` is the console's own output, held
+  // while graphics are shown. Drawing is paced on the terminal's clock.
+  SixelScreen(ConsoleIo& terminal, HeldTextIo& console_output,
+              TerminalFinder find_terminal = SharedStandardTerminal);
+  ~SixelScreen() override;
+  SixelScreen(const SixelScreen&) = delete;
+  SixelScreen& operator=(const SixelScreen&) = delete;
+
+  // Screen. Open asks the terminal every time, as a driver is detected anew.
+  bool Open(const std::string& title, KeySink& keys) override;
+  void Close() override;
+  void Drawn(const Framebuffer& frame, const DirtyRect& changed, long pixel_ops) override;
+  WindowEvents* Events() override;
+  // Empty when the terminal was not asked: the console is not on one, or one that takes no
+  // control sequences.
+  std::string OpenFailure() const override {
+    return why_not_.empty() ? std::string() : "no terminal graphics: " + why_not_;
+  }
+
+  // WindowEvents: the terminal's keys come through the console, so there are no events; a
+  // look at them shows what is due.
+  int EventFd() const override { return -1; }
+  int PumpEvents(KeySink& sink) override;
+  void Flush() override;
+
+  // Running totals for measurements: bytes of images since the program started, the pacing
+  // since the last Open.
+  long BytesSent() const { return bytes_sent_; }
+  const DrawPacer::Stats& GetStats() const { return pacer_.GetStats(); }
+
+ private:
+  // DrawPacer::Target
+  void Present(const DirtyRect& area) override;
+  void AfterSleep() override {}
+  void ShowDue();
+  void EnterAgainAfterStop();
+
+  ConsoleIo& terminal_;
+  HeldTextIo& console_output_;
+  TerminalFinder find_terminal_;
+  DrawPacer pacer_;
+  const Framebuffer* frame_ = nullptr;
+  bool open_ = false;
+  std::string why_not_;
+  long bytes_sent_ = 0;
+};
+
+}  // namespace dampplot

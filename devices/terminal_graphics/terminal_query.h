@@ -1,0 +1,80 @@
+// Whether the terminal itself can be the graphics screen: it is asked for its device attributes
+// (attribute 4: sixel graphics), the size of its text area and of a character cell in pixels,
+// and waits a short while for the answers. Bytes that arrive meanwhile and are not answers are
+// keys the user typed; they go back to the console in their order.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/console/console_io.h"
+
+namespace dampplot {
+
+class KeySink;
+
+// The questions, device attributes last: terminals answer in order, and nearly all of them
+// answer that one, so its answer ends the wait.
+inline constexpr std::string_view kTerminalQuestions = "\x1b[14t\x1b[16t\x1b[c";
+// How long a terminal that never answers holds the run up.
+inline constexpr auto kTerminalAnswerWait = std::chrono::milliseconds(200);
+// The terminal must show at least this many pixels.
+inline constexpr int kNeededWidth = 640;
+inline constexpr int kNeededHeight = 480;
+
+// What the answers told; 0 for a size not told.
+struct TerminalReport {
+  bool answered = false;  // the device attributes came
+  bool sixel = false;     // among them attribute 4
+  int text_width = 0, text_height = 0;
+  int cell_width = 0, cell_height = 0;
+};
+
+// Separates the terminal's answers from the keys typed around them, byte by byte, so that an
+// answer split over several reads is still one answer.
+class TerminalAnswerReader {
+ public:
+  void Feed(std::uint8_t byte);
+  // The wait is over: an unfinished sequence was typed, not answered.
+  void Finish();
+  const TerminalReport& Report() const { return report_; }
+  const std::string& Typed() const { return typed_; }
+
+ private:
+  void EndSequence(std::uint8_t final_byte);
+
+  TerminalReport report_;
+  std::string typed_;
+  std::string sequence_;  // an escape sequence under way, from its ESC
+};
+
+// The terminal's window size as the system keeps it: rows and columns, and pixels when the
+// terminal sets them (0 otherwise).
+struct TerminalWindowSize {
+  int rows = 0, columns = 0;
+  int x_pixels = 0, y_pixels = 0;
+};
+
+struct TerminalVerdict {
+  bool capable = false;
+  std::string reason;  // why not, for the user
+  TerminalReport report;
+  int width = 0, height = 0;  // the text area in pixels, as far as known
+};
+
+// Judges the answers: sixel graphics and a text area of at least 640x480 pixels. A size not
+// answered is taken from the cell size and the window size, or from the window size alone.
+TerminalVerdict JudgeTerminal(const TerminalReport& report, const TerminalWindowSize& size);
+
+// Asks the terminal on `io`, reads its answers until the device attributes come or the wait is
+// over, and puts the other bytes back in front of the console's input.
+TerminalVerdict QueryTerminal(ConsoleIo& io, KeySink& sink, const TerminalWindowSize& size);
+
+// The window size of the terminal that standard input and standard output both are, or nothing
+// when they are not one and the same terminal.
+std::optional<TerminalWindowSize> SharedStandardTerminal();
+
+}  // namespace dampplot

@@ -1,0 +1,102 @@
+// The real window: an SDL2 window that shows the framebuffer at the largest whole scale that
+// fits, centred on black (PlaceContent), paces drawing at the fill rate (DrawPacer), and
+// hands its keys to the console. A window opened after another one takes its place: position,
+// size, maximised and full-screen.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "devices/window/x11_window_state.h"
+#include "platform/console/console_io.h"
+#include "platform/console/key_sink.h"
+#include "platform/graphics/draw_pacer.h"
+#include "platform/graphics/scaled_copy.h"
+#include "platform/graphics/screen.h"
+
+struct SDL_Window;
+struct SDL_Surface;
+
+namespace dampplot {
+
+class SdlScreen final : public Screen, public WindowEvents, private DrawPacer::Target {
+ public:
+  // Drawing is paced on `clock`, the console's.
+  explicit SdlScreen(ConsoleIo& clock) : pacer_(clock, *this) {}
+  ~SdlScreen() override;
+  SdlScreen(const SdlScreen&) = delete;
+  SdlScreen& operator=(const SdlScreen&) = delete;
+
+  // Screen
+  bool Open(const std::string& title, KeySink& keys) override;
+  // "no display: ..." when no display was named, else the window system's own reason.
+  std::string OpenFailure() const override { return failure_; }
+  void Close() override;
+  void Drawn(const Framebuffer& frame, const DirtyRect& changed, long pixel_ops) override;
+  WindowEvents* Events() override;
+
+  // WindowEvents. PumpEvents shows what is pending first, so a wait may call it alone.
+  int EventFd() const override;
+  int PumpEvents(KeySink& sink) override;
+  void Flush() override;
+
+  // Running totals since Open, for measurements.
+  using Stats = DrawPacer::Stats;
+  const Stats& GetStats() const { return pacer_.GetStats(); }
+  // The video driver in use ("x11", ...), empty while closed.
+  std::string DriverName() const;
+  // The whole factor the picture is shown at.
+  int Scale() const { return placement_.scale; }
+
+  // Where a window is on the screen, and how large it is when neither maximised nor full-screen.
+  struct Place {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    bool maximised = false;
+    bool full_screen = false;
+  };
+
+  // The open window's: where it is and how large, maximised and full-screen as SDL or the
+  // window manager has it.
+  Place CurrentPlace() const;
+
+ private:
+  bool StartVideo();
+  bool CreateWindow(const std::string& title);
+  // Maximised or full-screen, as the last window was.
+  void TakeLastState();
+  // Takes the window surface anew and places the picture in it; false when SDL gives none.
+  bool OnResize();
+  // Maximised and full-screen, as SDL or the X window manager has it.
+  WindowManagerState State() const;
+  // Notes the window's position and size while it is neither maximised nor full-screen.
+  void NotePlace();
+  // DrawPacer::Target
+  void Present(const DirtyRect& area) override;
+  void AfterSleep() override;
+  void PresentAll();
+  // Draws framebuffer area `area` into the window surface; false when SDL fails.
+  bool Paint(const DirtyRect& area);
+  // True when the user has asked to close the window; leaves every other event queued.
+  bool CloseRequested();
+
+  SDL_Window* window_ = nullptr;
+  KeySink* keys_ = nullptr;  // the sink of the open window, for a close during paced drawing
+  Framebuffer shown_;        // what the device has drawn, for the window to show
+  SDL_Surface* window_surface_ = nullptr;
+  std::array<std::uint32_t, 16> window_colors_{};  // the palette in the window's pixel format
+  ContentPlacement placement_;
+  int event_fd_ = -1;
+  std::string failure_;              // why the last Open failed
+  Place place_;                      // the open window's
+  std::optional<Place> last_place_;  // the last window's, as it closed
+  DrawPacer pacer_;
+  // A repeat of a held key brings its text along; both are dropped.
+  bool last_key_was_repeat_ = false;
+};
+
+}  // namespace dampplot

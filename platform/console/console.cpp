@@ -1,0 +1,232 @@
+#include "platform/console/console.h"
+
+#include <algorithm>
+#include <string>
+
+#include "base/run_stop.h"
+
+namespace dampplot {
+namespace {
+
+// A chain of pauses that fell this far behind (the process was stopped, the machine busy)
+// starts afresh rather than rush through the pauses it missed.
+constexpr auto kMaxPauseLag = std::chrono::milliseconds(100);
+
+constexpr std::uint8_t kTerminalEnter = '\r';
+constexpr std::uint8_t kPipedLineEnd = '\n';
+
+}  // namespace
+
+Console::Console(ConsoleIo& io)
+    : io_(io), editor_(io.InputIsTerminal() ? kTerminalEnter : kPipedLineEnd) {}
+
+void Console::ClearScreen() {
+  ActOnBreak();
+  if (const std::string_view clear = io_.ClearScreenSequence(); !clear.empty()) io_.Write(clear);
+}
+
+void Console::WriteText(std::string_view text) {
+  ActOnBreak();
+  if (io_error_ != 0) return;  // console operations do nothing while an I/O error is pending
+  io_.Write(text);
+}
+
+void Console::WriteLine(std::string_view text) {
+  ActOnBreak();
+  if (io_error_ != 0) return;
+  std::string line(text);
+  line += '\n';
+  io_.Write(line);
+}
+
+void Console::WriteMessage(std::string_view line) {
+  io_.WriteMessage(line);
+}
+
+int Console::PeekInputChar() {
+  if (io_error_ != 0) return kEndOfInputChar;
+  if (input_pos_ >= input_line_.size()) {
+    std::optional<std::string> line = ReadEditedLine();
+    if (!line) {
+      io_error_ = kInvalidNumericFormat;  // input ended: it fails as a text that is not a number
+      return kEndOfInputChar;
+    }
+    input_line_ = std::move(*line);
+    input_line_ += '\n';
+    input_pos_ = 0;
+  }
+  return static_cast<unsigned char>(input_line_[input_pos_]);
+}
+
+void Console::NextInputChar() {
+  if (io_error_ == 0 && input_pos_ < input_line_.size()) ++input_pos_;
+}
+
+void Console::SkipLine() {
+  for (;;) {
+    const int next = PeekInputChar();
+    if (io_error_ != 0) return;
+    NextInputChar();
+    if (next == '\n') return;
+  }
+}
+
+std::string Console::ReadConsoleLine() {
+  std::optional<std::string> line = ReadEditedLine();
+  if (!line) {
+    io_error_ = kInvalidNumericFormat;
+    return {};
+  }
+  return *line;
+}
+
+std::optional<std::string> Console::ReadEditedLine() {
+  ActOnBreak();
+  pause_deadline_.reset();
+  FlushWindow();
+  editor_.Begin();
+  bool began = false;
+  for (;;) {
+    if (std::optional<Key> key = TakeKey(keys_)) {
+      began = true;
+      std::string echo;
+      const bool ended = editor_.Apply(*key, echo);
+      if (!echo.empty()) io_.Write(echo);
+      if (ended) return editor_.Line();
+    } else if (input_ended_) {
+      if (!began) return std::nullopt;
+      // The last line of piped input may lack its line end; it still counts as a line.
+      std::string echo;
+      editor_.End(echo);
+      io_.Write(echo);
+      return editor_.Line();
+    } else {
+      FillQueue(Clock::time_point::max());
+      if (io_.TakeContinued()) {
+        std::string shown;
+        editor_.Redraw(shown);
+        io_.Write(shown);
+      }
+    }
+    ActOnBreak();
+  }
+}
+
+int Console::ReadKey() {
+  ActOnBreak();
+  pause_deadline_.reset();
+  if (keys_.empty()) FlushWindow();
+  while (keys_.empty()) {
+    if (!input_ended_) {
+      FillQueue(Clock::time_point::max());
+    } else if (window_ != nullptr) {
+      io_.ReadByte(Clock::time_point::max(), window_, *this);  // only the window is left
+    } else {
+      return kEndOfInputChar;  // no key can ever come
+    }
+    ActOnBreak();
+  }
+  const std::uint8_t code = keys_.front();
+  keys_.pop_front();
+  return code;
+}
+
+void Console::Delay(int milliseconds) {
+  const Clock::time_point now = io_.Now();
+  // A pause starts where the last one ended, so the time spent drawing between pauses is part
+  // of the pause and a run of pauses keeps its total length.
+  Clock::time_point start = now;
+  if (pause_deadline_ && *pause_deadline_ + kMaxPauseLag >= now) start = *pause_deadline_;
+  const Clock::time_point deadline = start + std::chrono::milliseconds(std::max(milliseconds, 0));
+  pause_deadline_ = deadline;
+
+  FlushWindow();
+  // Typed keys are read into the queue during the pause, so they keep their place among the
+  // window's keys. Piped input is read only when a line or a key is asked for.
+  if (io_.InputIsTerminal()) {
+    while (io_.Now() < deadline && FillQueue(deadline)) {
+    }
+  }
+  io_.WaitUntil(deadline, window_, *this);
+}
+
+bool Console::FillQueue(Clock::time_point deadline) {
+  if (input_ended_) return false;
+  int byte = io_.ReadByte(deadline, window_, *this);
+  std::string codes;
+  while (byte >= 0) {
+    decoder_.Feed(static_cast<std::uint8_t>(byte), codes);
+    if (!decoder_.Waiting()) break;
+    const Clock::time_point rest_deadline =
+        io_.Now() + std::chrono::milliseconds(KeyDecoder::kRestOfKeyMs);
+    do {
+      byte = io_.ReadByte(rest_deadline, window_, *this);
+    } while (byte == ConsoleIo::kNoByte && io_.Now() < rest_deadline);
+    if (byte < 0) decoder_.Expire(codes);
+  }
+  for (const char code : codes) keys_.push_back(static_cast<std::uint8_t>(code));
+  if (byte == ConsoleIo::kInputEnd) input_ended_ = true;
+  return !input_ended_;
+}
+
+void Console::SetIoError(int code) {
+  io_error_ = code;
+}
+
+int Console::IoError() const {
+  return io_error_;
+}
+
+void Console::CheckIo() {
+  if (io_error_ == 0) return;
+  const int code = io_error_;
+  io_error_ = 0;
+  throw RunError(code);
+}
+
+void Console::WriteRunError(int code, std::string_view location) {
+  std::string number = std::to_string(code);
+  if (number.size() < 3) number.insert(0, 3 - number.size(), '0');
+  std::string message = "Runtime error ";
+  message += number;
+  message += " at ";
+  message += location;
+  message += ".\n";
+  io_.Write(message);
+}
+
+void Console::AttachWindow(WindowEvents* window) {
+  window_ = window;
+}
+
+void Console::FlushWindow() {
+  if (window_ != nullptr) window_->Flush();
+}
+
+void Console::PushKey(std::uint8_t code) {
+  keys_.push_back(code);
+}
+
+void Console::RequestBreak() {
+  break_requested_ = true;
+}
+
+void Console::BreakNow() {
+  StopOnBreak();
+}
+
+void Console::ActOnBreak() {
+  if (io_.TakeInterrupt()) break_requested_ = true;
+  if (break_requested_) StopOnBreak();
+}
+
+void Console::StopOnBreak() {
+  break_requested_ = false;
+  keys_.clear();
+  decoder_.Reset();
+  io_.DiscardTypedAhead();
+  io_.Write("^C\n");
+  throw Halt(kBreakStatus);
+}
+
+}  // namespace dampplot

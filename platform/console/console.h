@@ -1,0 +1,99 @@
+// The text console and the run-time services: writes, the line editor behind buffered input,
+// key reads from the terminal and the window, pauses, the pending I/O error and the break stop.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "base/end_of_input.h"
+#include "platform/console/console_io.h"
+#include "platform/console/key_decoder.h"
+#include "platform/console/key_sink.h"
+#include "platform/console/line_editor.h"
+
+namespace dampplot {
+
+// ReadConsoleLine holds at most kMaxLineChars characters (platform/line_editor.h).
+
+class Console final : public KeySink {
+ public:
+  explicit Console(ConsoleIo& io);
+
+  // Every console write and key read first acts upon a pending break (see RequestBreak).
+  // Clears the screen and homes the cursor; on a pipe, or a terminal that cannot, it writes
+  // nothing.
+  void ClearScreen();
+  // Text at the cursor, visible at once. Writes nothing while an I/O error is pending.
+  void WriteText(std::string_view text);
+  void WriteLine(std::string_view text = {});
+  // One line of diagnosis on standard error (the console's text stays as it is).
+  void WriteMessage(std::string_view line);
+
+  // Buffered line input. PeekInputChar gives the next buffered character, reading a new line
+  // with ReadConsoleLine when the buffer is used up; each line ends with '\n'. When input has
+  // ended it leaves I/O error 106 pending and gives kEndOfInputChar. With an I/O error pending
+  // it reads nothing and gives kEndOfInputChar.
+  int PeekInputChar();
+  void NextInputChar();
+  // Discards buffered input up to and including the next line end.
+  void SkipLine();
+  // One echoed line from the line editor (or from piped input), without its line end. When
+  // input has ended before the line began it leaves I/O error 106 pending and gives "".
+  std::string ReadConsoleLine();
+
+  // Waits for one key, no echo; a key without a character gives 0, then its scan code. Once
+  // input has ended only the window's keys can come; with no window either it gives
+  // kEndOfInputChar at once rather than wait for ever.
+  int ReadKey();
+  // Pauses on deadlines: a pause starts where the last one ended, so consecutive pauses do not
+  // drift. The window's events and typed keys go into the key queue meanwhile.
+  void Delay(int milliseconds);
+
+  void SetIoError(int code);
+  int IoError() const;
+  // If an I/O error is pending, throws RunError with it (and clears it).
+  void CheckIo();
+
+  // The run-time error message: "Runtime error NNN at LOCATION." and a line end.
+  void WriteRunError(int code, std::string_view location);
+
+  // The window whose events the waits read, or nullptr.
+  void AttachWindow(WindowEvents* window);
+
+  // KeySink. The break stop drops the keys typed ahead, writes "^C" and a line end, and throws
+  // Halt(255); RequestBreak leaves it to the next key read or console write.
+  void PushKey(std::uint8_t code) override;
+  void RequestBreak() override;
+  [[noreturn]] void BreakNow() override;
+
+ private:
+  using Clock = ConsoleIo::Clock;
+
+  // Acts upon the break flag: typed-ahead keys dropped, "^C" and a line end, Halt(255).
+  void ActOnBreak();
+  [[noreturn]] void StopOnBreak();
+  // Reads the next key's bytes into the key queue, or returns when the window gave events or
+  // the deadline passed; false once input has ended.
+  bool FillQueue(Clock::time_point deadline);
+  // One line, or nothing when input ended before it began.
+  std::optional<std::string> ReadEditedLine();
+  void FlushWindow();
+
+  ConsoleIo& io_;
+  WindowEvents* window_ = nullptr;
+  KeyDecoder decoder_;
+  LineEditor editor_;
+  std::deque<std::uint8_t> keys_;  // the key queue: terminal and window keys in arrival order
+  bool input_ended_ = false;
+  bool break_requested_ = false;
+  int io_error_ = 0;
+  std::string input_line_;  // buffered input: the line last read, with its line end
+  std::size_t input_pos_ = 0;
+  // Where the last pause ended; the next one is placed after it.
+  std::optional<Clock::time_point> pause_deadline_;
+};
+
+}  // namespace dampplot

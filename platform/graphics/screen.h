@@ -1,0 +1,67 @@
+// Where the framebuffer is shown. The window-less screen shows nothing and never paces, for
+// tests and pictures; SdlScreen is a real window.
+#pragma once
+
+#include <string>
+
+#include "platform/graphics/framebuffer.h"
+
+namespace dampplot {
+
+class KeySink;
+class WindowEvents;
+
+struct DirtyRect {
+  int x0, y0, x1, y1;  // inclusive, already clipped to the screen
+
+  // A drawing call that changed no pixel reports an empty rectangle (x1 < x0).
+  static constexpr DirtyRect NoChange() { return {0, 0, -1, -1}; }
+  static constexpr DirtyRect Whole() { return {0, 0, kScreenWidth - 1, kScreenHeight - 1}; }
+  bool Empty() const { return x1 < x0 || y1 < y0; }
+  void Add(int x, int y) {
+    if (Empty()) {
+      *this = {x, y, x, y};
+      return;
+    }
+    if (x < x0) x0 = x;
+    if (x > x1) x1 = x;
+    if (y < y0) y0 = y;
+    if (y > y1) y1 = y;
+  }
+  void Add(const DirtyRect& other) {
+    if (other.Empty()) return;
+    Add(other.x0, other.y0);
+    Add(other.x1, other.y1);
+  }
+  friend bool operator==(const DirtyRect&, const DirtyRect&) = default;
+};
+
+class Screen {
+ public:
+  virtual ~Screen() = default;
+  // False when graphics cannot be shown here (no display).
+  virtual bool Open(const std::string& title, KeySink& keys) = 0;
+  // After a failed Open: why, in a few words for the user ("no display: ...").
+  virtual std::string OpenFailure() const { return "no display"; }
+  virtual void Close() = 0;
+  // After each drawing call: what changed and how many pixel operations it took. `changed` may
+  // be empty when the call only overwrote pixels with their own colour or drew off the screen.
+  virtual void Drawn(const Framebuffer& frame, const DirtyRect& changed, long pixel_ops) = 0;
+  // The open window's events for the console's waits, or nullptr.
+  virtual WindowEvents* Events() = 0;
+};
+
+class HeadlessScreen final : public Screen {
+ public:
+  explicit HeadlessScreen(bool available = true) : available_(available) {}
+  bool Open(const std::string&, KeySink&) override { return available_; }
+  std::string OpenFailure() const override { return "no screen to show graphics on"; }
+  void Close() override {}
+  void Drawn(const Framebuffer&, const DirtyRect&, long) override {}
+  WindowEvents* Events() override { return nullptr; }
+
+ private:
+  bool available_;
+};
+
+}  // namespace dampplot

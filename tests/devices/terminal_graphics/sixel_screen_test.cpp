@@ -1,0 +1,369 @@
+// The terminal as the graphics screen, on an in-memory terminal with a fake clock: what it
+// sends on entering and leaving graphics mode, the console's text held meanwhile, the images
+// within the rate limit, and the choice among devices.
+#include "devices/terminal_graphics/sixel_screen.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "devices/terminal/terminal_graphics_mode.h"
+#include "devices/terminal_graphics/sixel_encoder.h"
+#include "platform/console/console.h"
+#include "platform/console/memory_console_io.h"
+#include "platform/graphics/detected_screen.h"
+#include "platform/graphics/graphics_device.h"
+
+namespace dampplot {
+namespace {
+
+using Kind = MemoryConsoleIo::InputKind;
+
+constexpr const char* kCapableAnswers = "\x1b[4;520;660t\x1b[6;13;6t\x1b[?63;1;2;4;6;9c";
+constexpr const char* kClearAndHome = "\x1b[2J\x1b[H";
+
+std::optional<TerminalWindowSize> Terminal40x110() {
+  return TerminalWindowSize{40, 110, 0, 0};
+}
+
+std::size_t CountOf(const std::string& text, std::string_view what) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) {
+    ++count;
+  }
+  return count;
+}
+
+MemoryConsoleIo TypingTerminal(std::string input) {
+  return MemoryConsoleIo(std::move(input), Kind::kTyped, true);
+}
+
+// One run's devices on an in-memory terminal.
+// The terminal outlives them, so what they send as they go can be read.
+struct TerminalRun {
+  explicit TerminalRun(MemoryConsoleIo& terminal,
+                       SixelScreen::TerminalFinder finder = Terminal40x110)
+      : io(terminal), sixel(io, held, std::move(finder)), graph(sixel, console) {}
+
+  bool Enter() {
+    std::int16_t driver = kDetectDriver;
+    std::int16_t mode = 0;
+    graph.InitGraph(driver, mode, "");
+    return graph.GraphResult() == 0;
+  }
+
+  MemoryConsoleIo& io;
+  HeldTextIo held{io};
+  Console console{held};
+  SixelScreen sixel;
+  GraphicsDevice graph;
+};
+
+TEST(SixelScreen, EntersGraphicsModeDrawsTheScreenAndLeavesIt) {
+  MemoryConsoleIo terminal = TypingTerminal(kCapableAnswers);
+  TerminalRun run(terminal);
+  ASSERT_TRUE(run.Enter());
+  const std::string entered = run.io.Output();
+  ASSERT_EQ(entered.substr(0, kTerminalQuestions.size()), kTerminalQuestions);
+  EXPECT_EQ(
+      entered.substr(kTerminalQuestions.size()),
+      std::string(kEnterTerminalGraphics) + EncodeSixel(run.graph.Pixels(), DirtyRect::Whole()))
+      << "the cleared screen goes out whole at once";
+
+  run.graph.SetColor(colors::kYellow);
+  run.graph.Line(10, 100, 20, 100);
+  run.console.Delay(20);  // a wait shows what is pending
+  const std::string drawn = run.io.Output().substr(entered.size());
+  Framebuffer expected_frame{};
+  for (int x = 10; x <= 20; ++x) expected_frame.At(x, 100) = colors::kYellow;
+  EXPECT_EQ(drawn, EncodeSixel(expected_frame, {10, 100, 20, 100}))
+      << "only the changed part, in whole sixel bands";
+
+  const std::size_t before_close = run.io.Output().size();
+  run.graph.CloseGraph();
+  EXPECT_EQ(run.io.Output().substr(before_close),
+            std::string(kLeaveTerminalGraphics) + kClearAndHome);
+  EXPECT_EQ(run.sixel.Events(), nullptr);
+}
+
+TEST(SixelScreen, HoldsTheConsolesTextUntilTheTerminalShowsTextAgain) {
+  for (const bool closed_by_close_graph : {true, false}) {
+    SCOPED_TRACE(closed_by_close_graph ? "CloseGraph" : "the run ends in graphics mode");
+    MemoryConsoleIo terminal = TypingTerminal(kCapableAnswers);
+    {
+      TerminalRun run(terminal);
+      ASSERT_TRUE(run.Enter());
+      run.console.WriteRunError(207, "DrawCurves");
+      EXPECT_EQ(CountOf(terminal.Output(), "Runtime error"), 0u) << "not onto the picture";
+      if (closed_by_close_graph) run.graph.CloseGraph();
+    }  // otherwise the devices go as the program ends, graphics mode still on
+    const std::string expected_end = std::string(kLeaveTerminalGraphics) +
+                                     "Runtime error 207 at DrawCurves.\n" +
+                                     (closed_by_close_graph ? kClearAndHome : "");
+    const std::string& out = terminal.Output();
+    ASSERT_GE(out.size(), expected_end.size());
+    EXPECT_EQ(out.substr(out.size() - expected_end.size()), expected_end);
+    EXPECT_EQ(CountOf(out, kLeaveTerminalGraphics), 1u);
+  }
+}
+
+TEST(SixelScreen, ATerminalThatCannotShowTheGraphicsIsLeftAsItWas) {
+  struct Case {
+    const char* what;
+    std::string input;
+    SixelScreen::TerminalFinder finder;
+    std::string written;
+    std::string failure;
+  };
+  const std::vector<Case> cases = {
+      {"no sixel",
+       "\x1b[4;520;660t\x1b[?62;1;6c"
+       "k",
+       Terminal40x110, std::string(kTerminalQuestions),
+       "no terminal graphics: the terminal does not show sixel graphics"},
+      {"too small",
+       "\x1b[4;300;400t\x1b[?63;4c"
+       "k",
+       Terminal40x110, std::string(kTerminalQuestions),
+       "no terminal graphics: the terminal shows 400x300 pixels, fewer than 640x480"},
+      {"not one terminal (not asked, so no reason)", "k",
+       [] { return std::optional<TerminalWindowSize>(); }, "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MemoryConsoleIo terminal = TypingTerminal(c.input);
+    TerminalRun run(terminal, c.finder);
+    EXPECT_FALSE(run.Enter());
+    EXPECT_EQ(run.sixel.OpenFailure(), c.failure);
+    EXPECT_EQ(run.io.Output(), c.written) << "no graphics mode entered";
+    run.console.WriteText("Graph Error");
+    EXPECT_EQ(run.io.Output(), c.written + "Graph Error") << "the console's text is not held";
+    EXPECT_EQ(run.console.ReadKey(), 'k') << "the key typed after the answers is kept";
+  }
+}
+
+TEST(SixelScreen, ShowsTheDrawingAtMostSixtyTimesASecondAndAllOfItBeforeAWait) {
+  MemoryConsoleIo terminal = TypingTerminal(kCapableAnswers);
+  TerminalRun run(terminal);
+  ASSERT_TRUE(run.Enter());
+  const auto start = run.io.Now();
+  const std::size_t images_at_start = CountOf(run.io.Output(), "\x1bP");
+  // A curve's strokes: a short line, then the 14 ms pause, 200 times.
+  run.graph.SetColor(colors::kLightGreen);
+  for (int i = 0; i < 200; ++i) {
+    run.graph.Line(static_cast<std::int16_t>(100 + i), 200, static_cast<std::int16_t>(101 + i),
+                   static_cast<std::int16_t>(200 + i % 7));
+    run.console.Delay(14);
+  }
+  const double seconds = std::chrono::duration<double>(run.io.Now() - start).count();
+  const std::size_t images = CountOf(run.io.Output(), "\x1bP") - images_at_start;
+  EXPECT_NEAR(seconds, 2.8, 0.01);
+  EXPECT_LE(static_cast<double>(images), 1 + seconds * kPresentsPerSecond);
+  EXPECT_GE(static_cast<double>(images), seconds * kPresentsPerSecond / 2)
+      << "the progress is shown as it goes";
+
+  // The last stroke is shown during the wait after it, and then nothing is left to show.
+  run.graph.Line(400, 10, 401, 10);
+  const std::size_t after_drawing = run.io.Output().size();
+  run.console.Delay(20);
+  const std::size_t after_wait = run.io.Output().size();
+  EXPECT_GT(after_wait, after_drawing);
+  run.console.Delay(20);
+  EXPECT_EQ(run.io.Output().size(), after_wait);
+  EXPECT_EQ(run.sixel.BytesSent(),
+            static_cast<long>(run.io.Output().size() - kTerminalQuestions.size() -
+                              kEnterTerminalGraphics.size()));
+}
+
+TEST(SixelScreen, EntersGraphicsModeAgainAfterAStopAndShowsTheWholeScreen) {
+  MemoryConsoleIo terminal = TypingTerminal(kCapableAnswers);
+  TerminalRun run(terminal);
+  ASSERT_TRUE(run.Enter());
+  run.graph.SetColor(colors::kRed);
+  run.graph.Line(0, 0, 639, 479);
+  run.console.Delay(20);
+  const std::size_t before = terminal.Output().size();
+  SetTerminalGraphicsShown(false);  // what the stop's handler leaves behind once continued
+  run.console.Delay(20);
+  EXPECT_EQ(
+      terminal.Output().substr(before),
+      std::string(kEnterTerminalGraphics) + EncodeSixel(run.graph.Pixels(), DirtyRect::Whole()));
+  EXPECT_TRUE(TerminalGraphicsShown());
+}
+
+TEST(SixelScreen, ClosedAfterAStopHandedTheTerminalBackLeavesNothingAgain) {
+  MemoryConsoleIo terminal = TypingTerminal(kCapableAnswers);
+  TerminalRun run(terminal);
+  ASSERT_TRUE(run.Enter());
+  SetTerminalGraphicsShown(false);  // the stop's handler left graphics mode, nothing drawn since
+  const std::size_t before = terminal.Output().size();
+  run.graph.CloseGraph();
+  EXPECT_EQ(CountOf(terminal.Output().substr(before), kLeaveTerminalGraphics), 0u);
+  EXPECT_FALSE(TerminalGraphicsShown());
+}
+
+// A console I/O whose every answer differs from ConsoleIo's defaults, and which counts calls.
+class DistinctIo final : public ConsoleIo {
+ public:
+  std::string calls;
+  void Write(std::string_view bytes) override { calls += "W" + std::string(bytes); }
+  void WriteMessage(std::string_view line) override { calls += "M" + std::string(line); }
+  bool OutputIsTerminal() const override { return false; }
+  std::string_view ClearScreenSequence() const override { return "CLEAR"; }
+  bool InputIsTerminal() const override { return true; }
+  int ReadByte(Clock::time_point, WindowEvents*, KeySink&) override { return 'r'; }
+  Clock::time_point Now() override { return Clock::time_point() + std::chrono::hours(5); }
+  void WaitUntil(Clock::time_point, WindowEvents*, KeySink&) override { calls += "U"; }
+  bool TakeInterrupt() override { return true; }
+  bool TakeContinued() override { return true; }
+  void DiscardTypedAhead() override { calls += "D"; }
+  void PutBack(std::string_view bytes) override { calls += "P" + std::string(bytes); }
+};
+
+TEST(SixelScreen, AsksNothingOfATerminalDescribedWithoutControlSequences) {
+  class DumbIo final : public ConsoleIo {
+   public:
+    std::string written;
+    void Write(std::string_view bytes) override { written += bytes; }
+    void WriteMessage(std::string_view line) override { written += line; }
+    bool OutputIsTerminal() const override { return true; }
+    std::string_view ClearScreenSequence() const override { return {}; }
+    bool InputIsTerminal() const override { return true; }
+    int ReadByte(Clock::time_point, WindowEvents*, KeySink&) override { return kNoByte; }
+    Clock::time_point Now() override { return {}; }
+    void WaitUntil(Clock::time_point, WindowEvents*, KeySink&) override {}
+    bool TakeInterrupt() override { return false; }
+  } dumb;
+  HeldTextIo held(dumb);
+  SixelScreen screen(dumb, held, Terminal40x110);
+  MemoryConsoleIo unused("");
+  Console sink(unused);
+  EXPECT_FALSE(screen.Open("", sink));
+  EXPECT_EQ(dumb.written, "");
+  EXPECT_EQ(screen.OpenFailure(), "") << "not asked, so no reason of its own";
+}
+
+TEST(HeldTextIo, PassesEveryOperationOnAndHoldsOnlyWrites) {
+  DistinctIo io;
+  HeldTextIo held(io);
+  MemoryConsoleIo unused("");
+  Console sink(unused);
+  EXPECT_FALSE(held.OutputIsTerminal());
+  EXPECT_EQ(held.ClearScreenSequence(), "CLEAR");
+  EXPECT_TRUE(held.InputIsTerminal());
+  EXPECT_EQ(held.ReadByte(ConsoleIo::Clock::time_point::max(), nullptr, sink), 'r');
+  EXPECT_EQ(held.Now(), io.Now());
+  EXPECT_TRUE(held.TakeInterrupt());
+  EXPECT_TRUE(held.TakeContinued());
+  held.Write("a");
+  held.Hold();
+  held.WaitUntil(io.Now(), nullptr, sink);
+  held.Write("b");
+  held.DiscardTypedAhead();
+  held.PutBack("k");
+  held.WriteMessage("why");
+  held.Write("c");
+  EXPECT_EQ(io.calls, "WaUDPkMwhy");
+  held.Release();
+  held.Write("d");
+  EXPECT_EQ(io.calls, "WaUDPkMwhyWbcWd");
+}
+
+TEST(SixelEncoder, ColoursAreTheNearestWholePercent) {
+  const std::vector<std::pair<int, int>> cases = {{0x00, 0}, {0x55, 33}, {0xAA, 67}, {0xFF, 100},
+                                                  {1, 0},    {2, 1},     {128, 50}};
+  for (const auto& [channel, percent] : cases) {
+    EXPECT_EQ(SixelPercent(static_cast<std::uint8_t>(channel)), percent) << channel;
+  }
+}
+
+TEST(SixelEncoder, AnAreaGrowsToWholeBands) {
+  struct Case {
+    DirtyRect area, image;
+  };
+  const std::vector<Case> cases = {
+      {{3, 0, 5, 0}, {3, 0, 5, 5}},
+      {{3, 5, 5, 6}, {3, 0, 5, 11}},
+      {{0, 6, 639, 11}, {0, 6, 639, 11}},
+      {{7, 475, 9, 479}, {7, 474, 9, 479}},
+      {DirtyRect::Whole(), DirtyRect::Whole()},
+  };
+  for (const Case& c : cases) EXPECT_EQ(SixelImageArea(c.area), c.image);
+}
+
+TEST(SixelEncoder, WritesOnlyTheAreaWithRepeatsAndOneDefinitionPerColour) {
+  Framebuffer frame{};
+  // Band 1 (rows 6..11): columns 2..9 white on rows 6 and 7, column 5 red on row 11.
+  for (int x = 2; x <= 9; ++x) {
+    frame.At(x, 6) = colors::kWhite;
+    frame.At(x, 7) = colors::kWhite;
+  }
+  frame.At(5, 11) = colors::kRed;
+  frame.At(0, 6) = colors::kBlue;  // outside the area: not sent
+  EXPECT_EQ(EncodeSixel(frame, {2, 7, 9, 8}),
+            "\x1bP0;1;0q\"1;1;10;12"
+            "#0;2;0;0;0#4;2;67;0;0#15;2;100;100;100"
+            "-"             // band 0 is skipped
+            "#0?\?{{{[!4{"  // black: rows 2..5 of the band, but not red's pixel at column 5
+            "$#4!5\?_"      // red: row 5 of the band, five empty columns before it
+            "$#15?\?!8B"    // white: rows 0 and 1, two empty columns before them
+            "\x1b\\");
+}
+
+// A screen that opens or not, and counts.
+class StubScreen final : public Screen {
+ public:
+  StubScreen(bool opens, std::string failure) : opens_(opens), failure_(std::move(failure)) {}
+  int opened = 0, closed = 0, drawn = 0;
+  bool Open(const std::string&, KeySink&) override {
+    ++opened;
+    return opens_;
+  }
+  std::string OpenFailure() const override { return failure_; }
+  void Close() override { ++closed; }
+  void Drawn(const Framebuffer&, const DirtyRect&, long) override { ++drawn; }
+  WindowEvents* Events() override { return nullptr; }
+
+ private:
+  bool opens_;
+  std::string failure_;
+};
+
+TEST(DetectedScreen, TakesTheFirstDeviceThatIsThereAndTellsWhyNoneIs) {
+  MemoryConsoleIo io("");
+  Console console(io);
+  StubScreen window(false, "no display: none set");
+  StubScreen terminal(true, "");
+  DetectedScreen detected({&window, &terminal});
+  ASSERT_TRUE(detected.Open("t", console));
+  EXPECT_EQ(detected.Active(), &terminal);
+  detected.Drawn(Framebuffer{}, DirtyRect::Whole(), 1);
+  detected.Close();
+  EXPECT_EQ(terminal.drawn, 1);
+  EXPECT_EQ(terminal.closed, 1);
+  EXPECT_EQ(window.closed, 0);
+  EXPECT_EQ(detected.Active(), nullptr);
+
+  StubScreen first(true, "");
+  StubScreen second(true, "");
+  DetectedScreen both({&first, &second});
+  ASSERT_TRUE(both.Open("t", console));
+  EXPECT_EQ(second.opened, 0) << "a window there: the terminal is not asked";
+
+  StubScreen no_terminal(false, "no terminal graphics: the terminal did not answer");
+  DetectedScreen none({&window, &no_terminal});
+  EXPECT_FALSE(none.Open("t", console));
+  EXPECT_EQ(none.OpenFailure(),
+            "no display: none set\nno terminal graphics: the terminal did not answer");
+  none.Close();
+  EXPECT_EQ(no_terminal.closed, 0);
+
+  StubScreen not_asked(false, "");
+  DetectedScreen window_only({&window, &not_asked});
+  EXPECT_FALSE(window_only.Open("t", console));
+  EXPECT_EQ(window_only.OpenFailure(), "no display: none set") << "a device not there to ask";
+}
+
+}  // namespace
+}  // namespace dampplot

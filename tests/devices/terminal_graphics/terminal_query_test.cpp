@@ -1,0 +1,286 @@
+// Asking the terminal whether it can show the graphics: answers as terminals give them (whole,
+// split, late, or not at all) and keys typed meanwhile, on a terminal whose bytes arrive at
+// set times of a fake clock.
+#include "devices/terminal_graphics/terminal_query.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "platform/console/console.h"
+#include "platform/console/memory_console_io.h"
+
+namespace dampplot {
+namespace {
+
+using std::chrono::milliseconds;
+
+constexpr const char* kXtermAnswers = "\x1b[4;520;660t\x1b[6;13;6t\x1b[?63;1;2;4;6;9;15;22c";
+
+// Bytes that arrive when the fake clock reaches their time; reading waits for them on it.
+class TimedTerminal final : public ConsoleIo {
+ public:
+  struct Arrival {
+    milliseconds at;
+    std::string bytes;
+  };
+  explicit TimedTerminal(std::vector<Arrival> arrivals) {
+    for (const Arrival& a : arrivals) {
+      for (const char c : a.bytes) bytes_.push_back({start_ + a.at, c});
+    }
+  }
+
+  std::string written;
+  std::string put_back;
+
+  void Write(std::string_view bytes) override { written += bytes; }
+  void WriteMessage(std::string_view) override {}
+  bool OutputIsTerminal() const override { return true; }
+  bool InputIsTerminal() const override { return true; }
+  int ReadByte(Clock::time_point deadline, WindowEvents*, KeySink&) override {
+    if (next_ == bytes_.size()) {
+      now_ = std::max(now_, deadline);
+      return kNoByte;
+    }
+    const Byte& byte = bytes_[next_];
+    if (byte.at > deadline) {
+      now_ = std::max(now_, deadline);
+      return kNoByte;
+    }
+    now_ = std::max(now_, byte.at);
+    ++next_;
+    return static_cast<unsigned char>(byte.value);
+  }
+  Clock::time_point Now() override { return now_; }
+  void WaitUntil(Clock::time_point deadline, WindowEvents*, KeySink&) override {
+    now_ = std::max(now_, deadline);
+  }
+  bool TakeInterrupt() override { return false; }
+  void PutBack(std::string_view bytes) override { put_back += bytes; }
+
+  milliseconds Elapsed() const { return std::chrono::duration_cast<milliseconds>(now_ - start_); }
+  // The bytes the query left unread.
+  std::string Unread() const {
+    std::string rest;
+    for (std::size_t i = next_; i < bytes_.size(); ++i) rest += bytes_[i].value;
+    return rest;
+  }
+
+ private:
+  struct Byte {
+    Clock::time_point at;
+    char value;
+  };
+  Clock::time_point start_ = Clock::time_point() + std::chrono::hours(1);
+  Clock::time_point now_ = start_;
+  std::vector<Byte> bytes_;
+  std::size_t next_ = 0;
+};
+
+constexpr TerminalWindowSize kWindow80x25{25, 80, 0, 0};
+
+struct QueryCase {
+  const char* name;
+  std::vector<TimedTerminal::Arrival> arrivals;
+  TerminalWindowSize size;
+  bool capable;
+  const char* reason;  // when not capable
+  const char* typed;   // the bytes put back for the console
+  int width, height;   // the text area as judged
+};
+
+void PrintTo(const QueryCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class TerminalQueryTable : public ::testing::TestWithParam<QueryCase> {};
+
+TEST_P(TerminalQueryTable, JudgesTheAnswersAndKeepsTheKeys) {
+  const QueryCase& c = GetParam();
+  TimedTerminal terminal(c.arrivals);
+  MemoryConsoleIo unused_io("");
+  Console sink(unused_io);
+  const TerminalVerdict verdict = QueryTerminal(terminal, sink, c.size);
+
+  EXPECT_EQ(terminal.written, kTerminalQuestions);
+  EXPECT_EQ(verdict.capable, c.capable) << verdict.reason;
+  if (!c.capable) {
+    EXPECT_EQ(verdict.reason, c.reason);
+  }
+  EXPECT_EQ(terminal.put_back, c.typed) << "keys typed during the query, in their order";
+  EXPECT_EQ(verdict.width, c.width);
+  EXPECT_EQ(verdict.height, c.height);
+  EXPECT_LE(terminal.Elapsed(), kTerminalAnswerWait) << "the wait is bounded";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, TerminalQueryTable,
+    ::testing::Values(
+        QueryCase{"xterm_vt340",
+                  {{milliseconds(3), kXtermAnswers}},
+                  kWindow80x25,
+                  true,
+                  "",
+                  "",
+                  660,
+                  520},
+        QueryCase{"no_answer", {}, kWindow80x25, false, "the terminal did not answer", "", 0, 0},
+        QueryCase{"no_sixel_attribute",
+                  {{milliseconds(2), "\x1b[4;520;660t\x1b[6;13;6t\x1b[?62;1;2;6;9c"}},
+                  kWindow80x25,
+                  false,
+                  "the terminal does not show sixel graphics",
+                  "",
+                  660,
+                  520},
+        QueryCase{"attribute_4_only_as_the_device_class",
+                  {{milliseconds(2), "\x1b[4;520;660t\x1b[?4;6c"}},
+                  kWindow80x25,
+                  false,
+                  "the terminal does not show sixel graphics",
+                  "",
+                  660,
+                  520},
+        QueryCase{"too_small",
+                  {{milliseconds(2), "\x1b[4;312;480t\x1b[6;13;6t\x1b[?63;4c"}},
+                  kWindow80x25,
+                  false,
+                  "the terminal shows 480x312 pixels, fewer than 640x480",
+                  "",
+                  480,
+                  312},
+        QueryCase{"one_pixel_short_in_height",
+                  {{milliseconds(2), "\x1b[4;479;1000t\x1b[?63;4c"}},
+                  kWindow80x25,
+                  false,
+                  "the terminal shows 1000x479 pixels, fewer than 640x480",
+                  "",
+                  1000,
+                  479},
+        QueryCase{"exactly_640x480",
+                  {{milliseconds(2), "\x1b[4;480;640t\x1b[?63;4c"}},
+                  kWindow80x25,
+                  true,
+                  "",
+                  "",
+                  640,
+                  480},
+        QueryCase{"answers_split_over_reads",
+                  {{milliseconds(1), "\x1b[4;5"},
+                   {milliseconds(40), "20;660t\x1b"},
+                   {milliseconds(80), "[6;13;6t\x1b[?63;"},
+                   {milliseconds(150), "4c"}},
+                  kWindow80x25,
+                  true,
+                  "",
+                  "",
+                  660,
+                  520},
+        QueryCase{"answer_after_the_wait",
+                  {{milliseconds(250), kXtermAnswers}},
+                  kWindow80x25,
+                  false,
+                  "the terminal did not answer",
+                  "",
+                  0,
+                  0},
+        QueryCase{"device_attributes_cut_off_by_the_wait",
+                  {{milliseconds(5), "\x1b[4;520;660t\x1b[?63;"}, {milliseconds(300), "4c"}},
+                  kWindow80x25,
+                  false,
+                  "the terminal did not answer",
+                  "\x1b[?63;",
+                  660,
+                  520},
+        QueryCase{"keys_before_among_and_around_the_answers",
+                  {{milliseconds(0), "ab"},
+                   {milliseconds(5), "\x1b[4;520;660t"},
+                   {milliseconds(6), "\x1b[A"},  // cursor up, typed between the answers
+                   {milliseconds(7),
+                    "\x1b"
+                    "c"},  // Alt+c
+                   {milliseconds(8), "\x1b[6;13;6t\x1b[?63;4c"}},
+                  kWindow80x25,
+                  true,
+                  "",
+                  "ab\x1b[A\x1b"
+                  "c",
+                  660,
+                  520},
+        QueryCase{"escape_typed_alone_then_escape_of_an_answer",
+                  {{milliseconds(0), "\x1b"}, {milliseconds(1), "\x1b[4;520;660t\x1b[?63;4c"}},
+                  kWindow80x25,
+                  true,
+                  "",
+                  "\x1b",
+                  660,
+                  520},
+        QueryCase{"a_typed_sequence_that_looks_like_a_size_report",
+                  {{milliseconds(0), "\x1b[5;1;2t\x1b[4;520t"},
+                   {milliseconds(2), "\x1b[4;520;660t\x1b[?63;4c"}},
+                  kWindow80x25,
+                  true,
+                  "",
+                  "\x1b[5;1;2t\x1b[4;520t",
+                  660,
+                  520},
+        // Terminals that do not tell the text area: the cell size, or the window's pixels.
+        QueryCase{"cell_size_only",
+                  {{milliseconds(2), "\x1b[6;20;10t\x1b[?63;4c"}},
+                  kWindow80x25,
+                  true,
+                  "",
+                  "",
+                  800,
+                  500},
+        QueryCase{"cell_size_too_large_to_multiply_out",
+                  {{milliseconds(2), "\x1b[6;30000000;30000000t\x1b[?63;4c"}},
+                  kWindow80x25,
+                  true,
+                  "",
+                  "",
+                  std::numeric_limits<int>::max(),
+                  750'000'000},
+        QueryCase{"window_pixels_only_with_a_border",
+                  {{milliseconds(2), "\x1b[?63;1;2;4;6;9;15;16;22;28c"}},
+                  TerminalWindowSize{40, 110, 664, 524},
+                  true,
+                  "",
+                  "",
+                  660,
+                  520},
+        QueryCase{"no_size_at_all",
+                  {{milliseconds(2), "\x1b[?63;4c"}},
+                  kWindow80x25,
+                  false,
+                  "the terminal did not tell its size in pixels",
+                  "",
+                  0,
+                  0}),
+    [](const ::testing::TestParamInfo<QueryCase>& param) { return std::string(param.param.name); });
+
+TEST(TerminalQuery, StopsReadingAtTheDeviceAttributesAndLeavesWhatFollows) {
+  TimedTerminal terminal({{milliseconds(3), std::string(kXtermAnswers) + "xy"}});
+  MemoryConsoleIo unused_io("");
+  Console sink(unused_io);
+  EXPECT_TRUE(QueryTerminal(terminal, sink, kWindow80x25).capable);
+  EXPECT_EQ(terminal.Elapsed(), milliseconds(3)) << "no waiting once the last answer came";
+  EXPECT_EQ(terminal.Unread(), "xy");
+}
+
+TEST(TerminalQuery, KeysTypedDuringTheQueryReachTheConsoleFirst) {
+  // Through the console's own input: the keys read along with the answers come again before
+  // those typed after them.
+  MemoryConsoleIo io("q\x1b[4;480;640t\x1b[?63;4cr", MemoryConsoleIo::InputKind::kTyped);
+  Console console(io);
+  EXPECT_TRUE(QueryTerminal(io, console, kWindow80x25).capable);
+  EXPECT_EQ(console.ReadKey(), 'q');
+  EXPECT_EQ(console.ReadKey(), 'r');
+  EXPECT_EQ(console.ReadKey(), kEndOfInputChar);
+}
+
+}  // namespace
+}  // namespace dampplot
