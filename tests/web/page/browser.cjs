@@ -41,18 +41,47 @@ const TYPES = {
   '.wasm': 'application/wasm',
 };
 
-// Serves `site` on 127.0.0.1 at a free port; resolves to { url, close }.
+// The real path of what `name` (a decoded URL path) names in the folder `root` (a real path),
+// if that is a regular file inside it; else null: a link that leads out of the folder, a
+// folder, a device or a pipe, a missing file. "/" is the folder's index.html.
+function siteFile(root, name) {
+  const relative = name === '/' ? 'index.html' : path.normalize(name);
+  try {
+    const real = fs.realpathSync(path.join(root, relative));
+    return real.startsWith(root + path.sep) && fs.statSync(real).isFile() ? real : null;
+  } catch (error) {
+    return null; // missing, a dangling link, a NUL in the name
+  }
+}
+
+// Serves `site` on 127.0.0.1 at a free port; resolves to { url, close }. A request the server
+// cannot make sense of (a malformed escape) is answered 400, not left to end the process.
 function serve(site) {
+  const root = fs.realpathSync(site);
   const server = http.createServer((request, response) => {
-    const name = decodeURIComponent(new URL(request.url, 'http://x').pathname);
-    const file = path.join(site, name === '/' ? 'index.html' : path.normalize(name));
-    if (!file.startsWith(site + path.sep) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
+    let name;
+    try {
+      name = decodeURIComponent(new URL(request.url, 'http://x').pathname);
+    } catch (error) {
+      response.writeHead(400);
+      response.end();
+      return;
+    }
+    const file = siteFile(root, name);
+    let descriptor = null;
+    try {
+      if (file !== null) descriptor = fs.openSync(file, 'r');
+    } catch (error) {
+      descriptor = null; // gone or unreadable since it was looked at
+    }
+    if (descriptor === null) {
       response.writeHead(404);
       response.end();
       return;
     }
     response.writeHead(200, { 'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream' });
-    fs.createReadStream(file).pipe(response);
+    fs.createReadStream(null, { fd: descriptor }).on('error', () => response.destroy())
+      .pipe(response);
   });
   return new Promise((resolve) => {
     server.listen(0, '127.0.0.1', () => {
@@ -241,4 +270,4 @@ class PageRun {
   }
 }
 
-module.exports = { withBrowser, sleep, PageRun, PROMPT_ROWS, PROMPTS, WIDTH, HEIGHT };
+module.exports = { serve, withBrowser, sleep, PageRun, PROMPT_ROWS, PROMPTS, WIDTH, HEIGHT };

@@ -1,0 +1,83 @@
+#!/usr/bin/env python3
+"""tools/web's server against a table of requests (site_requests.json, which the browser tests'
+server is held to as well): a site folder with links into it and out of it, a subfolder and a
+named pipe; each request's status, and the bytes of what it serves.
+
+serve_site_test.py SERVE_SITE_PY
+"""
+
+import http.client
+import importlib.util
+import json
+import os
+import sys
+import tempfile
+import threading
+import unittest
+
+SERVER_MODULE = None
+TABLE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "site_requests.json")
+REQUEST_TIMEOUT = 10.0
+
+
+def load_server(path):
+    spec = importlib.util.spec_from_file_location("serve_site", path)
+    module = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(module)
+    return module
+
+
+def write_files(folder, files):
+    for name, text in files.items():
+        target = os.path.join(folder, name)
+        os.makedirs(os.path.dirname(target), exist_ok=True)
+        with open(target, "w", encoding="utf-8") as out:
+            out.write(text)
+
+
+def make_fixture(top, table):
+    """The site folder of the table under `top`; returns its path."""
+    site = os.path.join(top, "site")
+    write_files(site, table["site"])
+    write_files(os.path.join(top, "outside"), table["outside"])
+    for name, target in table["links"].items():
+        os.symlink(target, os.path.join(site, name))
+    for name in table["pipes"]:
+        os.mkfifo(os.path.join(site, name))
+    return site
+
+
+class ServeSiteTest(unittest.TestCase):
+    def test_requests(self):
+        with open(TABLE, encoding="utf-8") as source:
+            table = json.load(source)
+        with tempfile.TemporaryDirectory() as top:
+            site = make_fixture(top, table)
+            server = SERVER_MODULE.make_server(site, 0, quiet=True)
+            thread = threading.Thread(target=server.serve_forever, daemon=True)
+            thread.start()
+            try:
+                for target, status, served in table["requests"]:
+                    with self.subTest(target=target):
+                        connection = http.client.HTTPConnection(
+                            "127.0.0.1", server.server_address[1], timeout=REQUEST_TIMEOUT)
+                        try:
+                            connection.request("GET", target)
+                            response = connection.getresponse()
+                            body = response.read()
+                        finally:
+                            connection.close()
+                        self.assertEqual(response.status, status)
+                        if served is not None:
+                            self.assertEqual(body.decode("utf-8"), table["site"][served])
+                        else:
+                            self.assertNotIn(b"not the site's", body)
+            finally:
+                server.shutdown()
+                server.server_close()
+                thread.join(REQUEST_TIMEOUT)
+
+
+if __name__ == "__main__":
+    SERVER_MODULE = load_server(sys.argv.pop(1))
+    unittest.main()
