@@ -5,14 +5,14 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <charconv>
 #include <limits>
 #include <vector>
+
+#include "platform/keys/csi.h"
 
 namespace dampplot {
 namespace {
 
-constexpr std::uint8_t kEscape = 0x1b;
 // Longer sequences are no answer to these questions.
 constexpr std::size_t kLongestAnswer = 64;
 // The attribute of the device attributes that tells sixel graphics.
@@ -21,28 +21,6 @@ constexpr int kSixelAttribute = 4;
 constexpr int kTextAreaAnswer = 4;
 constexpr int kCellAnswer = 6;
 
-bool IsParameterByte(std::uint8_t byte) {
-  return byte >= 0x20 && byte <= 0x3f;
-}
-bool IsFinalByte(std::uint8_t byte) {
-  return byte >= 0x40 && byte <= 0x7e;
-}
-
-// The numbers of "n;n;n"; false when anything else is there.
-bool ParseNumbers(std::string_view text, std::vector<int>& numbers) {
-  numbers.clear();
-  while (true) {
-    const std::size_t semicolon = text.find(';');
-    const std::string_view part = text.substr(0, semicolon);
-    int value = 0;
-    const auto [end, error] = std::from_chars(part.data(), part.data() + part.size(), value);
-    if (part.empty() || error != std::errc() || end != part.data() + part.size()) return false;
-    numbers.push_back(value);
-    if (semicolon == std::string_view::npos) return true;
-    text.remove_prefix(semicolon + 1);
-  }
-}
-
 // The text area from a cell size and a count of cells, both positive; a terminal's answer of a
 // cell too large to multiply out stays at the largest size an int holds.
 int CellsInPixels(int cell, int cells) {
@@ -50,23 +28,56 @@ int CellsInPixels(int cell, int cells) {
   return static_cast<int>(std::min<long long>(pixels, std::numeric_limits<int>::max()));
 }
 
+// Takes an answer to one of the questions into `report`; false for any other sequence.
+bool TakeAnswer(std::uint8_t final_byte, std::string_view parameter_bytes, TerminalReport& report) {
+  const std::optional<CsiParameters> parameters = ParseCsiParameters(parameter_bytes);
+  // Every answer gives all its numbers.
+  const std::optional<std::vector<int>> numbers =
+      parameters ? parameters->AllNumbers() : std::nullopt;
+  if (!numbers) return false;
+  if (final_byte == 'c' && parameters->private_marker == '?') {
+    report.answered = true;
+    for (std::size_t i = 1; i < numbers->size(); ++i) {  // the first is the device class
+      if ((*numbers)[i] == kSixelAttribute) report.sixel = true;
+    }
+    return true;
+  }
+  if (final_byte != 't' || parameters->private_marker != '\0' || numbers->size() != 3) {
+    return false;
+  }
+  const int kind = (*numbers)[0];
+  const int height = (*numbers)[1];
+  const int width = (*numbers)[2];
+  if (kind == kTextAreaAnswer) {
+    report.text_height = height;
+    report.text_width = width;
+    return true;
+  }
+  if (kind == kCellAnswer) {
+    report.cell_height = height;
+    report.cell_width = width;
+    return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 void TerminalAnswerReader::Feed(std::uint8_t byte) {
   if (sequence_.empty()) {
-    if (byte == kEscape) {
+    if (byte == kEscByte) {
       sequence_ += static_cast<char>(byte);
     } else {
       typed_ += static_cast<char>(byte);
     }
     return;
   }
-  if (sequence_.size() == 1 ? byte == '[' : IsParameterByte(byte)) {
+  if (sequence_.size() == 1 ? byte == '[' : IsCsiParameterByte(byte)) {
     sequence_ += static_cast<char>(byte);
     if (sequence_.size() > kLongestAnswer) Finish();
     return;
   }
-  if (sequence_.size() > 1 && IsFinalByte(byte)) {
+  if (sequence_.size() > 1 && IsCsiFinalByte(byte)) {
     EndSequence(byte);
     return;
   }
@@ -76,27 +87,7 @@ void TerminalAnswerReader::Feed(std::uint8_t byte) {
 }
 
 void TerminalAnswerReader::EndSequence(std::uint8_t final_byte) {
-  const std::string_view parameters = std::string_view(sequence_).substr(2);
-  std::vector<int> numbers;
-  bool answer = false;
-  if (final_byte == 'c' && parameters.starts_with('?') &&
-      ParseNumbers(parameters.substr(1), numbers)) {
-    answer = true;
-    report_.answered = true;
-    for (std::size_t i = 1; i < numbers.size(); ++i) {  // the first is the device class
-      if (numbers[i] == kSixelAttribute) report_.sixel = true;
-    }
-  } else if (final_byte == 't' && ParseNumbers(parameters, numbers) && numbers.size() == 3) {
-    if (numbers[0] == kTextAreaAnswer) {
-      answer = true;
-      report_.text_height = numbers[1];
-      report_.text_width = numbers[2];
-    } else if (numbers[0] == kCellAnswer) {
-      answer = true;
-      report_.cell_height = numbers[1];
-      report_.cell_width = numbers[2];
-    }
-  }
+  const bool answer = TakeAnswer(final_byte, std::string_view(sequence_).substr(2), report_);
   if (!answer) {
     typed_ += sequence_;
     typed_ += static_cast<char>(final_byte);

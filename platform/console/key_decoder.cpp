@@ -2,14 +2,13 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <iterator>
 #include <string_view>
 
+#include "platform/keys/csi.h"
+
 namespace dampplot {
 namespace {
-
-constexpr std::uint8_t kEsc = 0x1B;
 
 struct ScanCodes {
   std::uint8_t plain, shift, ctrl, alt;  // 0: the PC keyboard has no code for it
@@ -103,26 +102,6 @@ std::optional<std::uint8_t> AltScanCode(std::uint8_t byte) {
   return Find(kAltKeys, character);
 }
 
-// Up to two numeric parameters, "n;m"; a missing one is 1. Nothing for private sequences
-// (mouse reports and the like start with < = > ?) or parameters that are no numbers.
-std::optional<std::array<int, 2>> ParseParameters(std::string_view text) {
-  std::array<int, 2> values = {1, 1};
-  std::size_t index = 0;
-  while (!text.empty()) {
-    if (index == values.size()) return std::nullopt;
-    const std::size_t end = std::min(text.find(';'), text.size());
-    const std::string_view field = text.substr(0, end);
-    if (!field.empty()) {
-      const auto [ptr, error] =
-          std::from_chars(field.data(), field.data() + field.size(), values[index]);
-      if (error != std::errc() || ptr != field.data() + field.size()) return std::nullopt;
-    }
-    ++index;
-    text.remove_prefix(end == text.size() ? end : end + 1);
-  }
-  return values;
-}
-
 // xterm's modifier parameter: 1 + (1 Shift, 2 Alt, 4 Ctrl, 8 Meta).
 KeyModifiers ModifiersOfParameter(int parameter) {
   const int bits = parameter > 1 ? parameter - 1 : 0;
@@ -154,7 +133,7 @@ void KeyDecoder::Reset() {
 
 void KeyDecoder::FeedGround(std::uint8_t byte, std::string& codes) {
   held_.clear();
-  if (byte == kEsc) {
+  if (byte == kEscByte) {
     state_ = State::kEscape;
   } else if (byte == 0) {
     PushScanCode(kCtrlAtScanCode, codes);
@@ -192,7 +171,7 @@ void KeyDecoder::Feed(std::uint8_t byte, std::string& codes) {
         }
       } else {
         // Esc followed by a control byte: the Esc key, then that byte.
-        codes.push_back(static_cast<char>(kEsc));
+        codes.push_back(static_cast<char>(kEscByte));
         state_ = State::kGround;
         FeedGround(byte, codes);
       }
@@ -202,13 +181,13 @@ void KeyDecoder::Feed(std::uint8_t byte, std::string& codes) {
     case State::kSs3:
       if (state_ == State::kCsi && held_.empty() && byte == '[') {
         state_ = State::kCsiBracket;  // the Linux console's F1 to F5: ESC [ [ A to E
-      } else if (byte >= 0x20 && byte <= 0x3F) {
+      } else if (IsCsiParameterByte(byte)) {
         if (held_.size() < kMaxSequenceBytes) {
           held_.push_back(static_cast<char>(byte));
         } else {
           state_ = State::kOverlong;
         }
-      } else if (byte >= 0x40 && byte <= 0x7E) {
+      } else if (IsCsiFinalByte(byte)) {
         FinishSequence(byte, codes);
       } else {
         // A control byte cuts the sequence short: the sequence is dropped, the byte is a key.
@@ -218,9 +197,9 @@ void KeyDecoder::Feed(std::uint8_t byte, std::string& codes) {
       return;
 
     case State::kOverlong:
-      if (byte >= 0x20 && byte <= 0x3F) return;
+      if (IsCsiParameterByte(byte)) return;
       state_ = State::kGround;
-      if (byte < 0x40 || byte > 0x7E) FeedGround(byte, codes);
+      if (!IsCsiFinalByte(byte)) FeedGround(byte, codes);
       return;
 
     case State::kCsiBracket:
@@ -229,7 +208,7 @@ void KeyDecoder::Feed(std::uint8_t byte, std::string& codes) {
         PushScanCode(
             ScanCodeOf(static_cast<ExtendedKey>(static_cast<int>(ExtendedKey::kF1) + (byte - 'A'))),
             codes);
-      } else if (byte < 0x40 || byte > 0x7E) {
+      } else if (!IsCsiFinalByte(byte)) {
         FeedGround(byte, codes);
       }
       return;
@@ -258,9 +237,13 @@ void KeyDecoder::Feed(std::uint8_t byte, std::string& codes) {
 void KeyDecoder::FinishSequence(std::uint8_t final_byte, std::string& codes) {
   const bool csi = state_ == State::kCsi;
   state_ = State::kGround;
-  const auto parameters = ParseParameters(held_);
+  const std::optional<CsiParameters> parameters = ParseCsiParameters(held_);
   held_.clear();
-  if (!parameters) return;
+  // Private sequences (mouse reports and the like) and sequences of more than two parameters
+  // are no keys; a parameter left out is 1.
+  if (!parameters || parameters->private_marker != '\0' || parameters->fields.size() > 2) return;
+  const int first = parameters->NumberOr(0, 1);
+  const int second = parameters->NumberOr(1, 1);
   if (csi && final_byte == 'Z') {
     PushScanCode(kBackTabScanCode, codes);
     return;
@@ -268,18 +251,18 @@ void KeyDecoder::FinishSequence(std::uint8_t final_byte, std::string& codes) {
   std::optional<ExtendedKey> key;
   KeyModifiers modifiers;
   if (csi && final_byte == '~') {
-    key = Find(kTildeNumberKeys, (*parameters)[0]);
-    modifiers = ModifiersOfParameter((*parameters)[1]);
+    key = Find(kTildeNumberKeys, first);
+    modifiers = ModifiersOfParameter(second);
   } else {
     key = Find(kFinalByteKeys, final_byte);
     // ESC [ 1 ; m X carries the modifiers second; old terminals sent ESC O m X.
-    modifiers = ModifiersOfParameter(csi ? (*parameters)[1] : (*parameters)[0]);
+    modifiers = ModifiersOfParameter(csi ? second : first);
   }
   if (key) PushScanCode(ScanCodeOf(*key, modifiers), codes);
 }
 
 void KeyDecoder::Expire(std::string& codes) {
-  if (state_ == State::kEscape) codes.push_back(static_cast<char>(kEsc));
+  if (state_ == State::kEscape) codes.push_back(static_cast<char>(kEscByte));
   if (state_ == State::kUtf8) codes += held_;
   Reset();
 }
