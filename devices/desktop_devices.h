@@ -5,7 +5,7 @@
 #pragma once
 
 #include "devices/terminal/terminal_io.h"
-#include "devices/terminal_graphics/sixel_screen.h"
+#include "devices/terminal_graphics/terminal_graphics_screen.h"
 #include "devices/window/sdl_screen.h"
 #include "platform/console/console.h"
 #include "platform/console/held_text_io.h"
@@ -20,7 +20,7 @@ struct DesktopDevices {
   HeldTextIo console_output{terminal};
   Console console{console_output};
   SdlScreen window{terminal};
-  SixelScreen terminal_graphics{terminal, console_output};
+  TerminalGraphicsScreen terminal_graphics{terminal, console_output};
   DetectedScreen screen{{&window, &terminal_graphics}};
   GraphicsDevice graph{screen, console};
   Platform platform{console, graph};

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <csetjmp>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <utility>
@@ -34,7 +35,7 @@ using RowPacker = std::function<void(png_uint_32 y, png_bytep row)>;
 
 bool WriteImage(png_structp png, png_infop info, std::FILE* out, png_uint_32 width,
                 png_uint_32 height, png_textp texts, int text_count, const RowPacker& pack,
-                png_bytep row, PngFailure& failure) {
+                int level, png_bytep row, PngFailure& failure) {
   if (setjmp(failure.jump) != 0) return false;
   png_init_io(png, out);
   png_set_IHDR(png, info, width, height, 4, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
@@ -45,9 +46,7 @@ bool WriteImage(png_structp png, png_infop info, std::FILE* out, png_uint_32 wid
   }
   png_set_PLTE(png, info, palette, 16);
   if (text_count > 0) png_set_text(png, info, texts, text_count);
-  // zlib's fastest level: a third of the time of its default one, for a picture of a few KiB
-  // more (about 6 instead of 4 for a plot).
-  png_set_compression_level(png, Z_BEST_SPEED);
+  png_set_compression_level(png, level);
   png_write_info(png, info);
   for (png_uint_32 y = 0; y < height; ++y) {
     pack(y, row);
@@ -57,12 +56,25 @@ bool WriteImage(png_structp png, png_infop info, std::FILE* out, png_uint_32 wid
   return true;
 }
 
+RowPacker IndexedRows(const IndexedImage& image) {
+  return [&image](png_uint_32 y, png_bytep row) {
+    for (int x = 0; x < image.width; ++x) {
+      const auto index = static_cast<png_byte>(image.At(x, static_cast<int>(y)) & 15u);
+      row[x / 2] = x % 2 == 0 ? static_cast<png_byte>(index << 4)
+                              : static_cast<png_byte>(row[x / 2] | index);
+    }
+  };
+}
+
 void SetError(std::string* error, std::string text) {
   if (error != nullptr) *error = std::move(text);
 }
 
+// zlib's fastest level, for files: a third of the time of its default one, for a picture of a
+// few KiB more (about 6 instead of 4 for a plot).
 bool WriteIndexedRows(png_uint_32 width, png_uint_32 height, const RowPacker& pack,
-                      const std::vector<PngText>& texts, std::FILE* out, std::string* error) {
+                      const std::vector<PngText>& texts, std::FILE* out, std::string* error,
+                      int level = Z_BEST_SPEED) {
   if (out == nullptr) {
     SetError(error, "no stream to write to");
     return false;
@@ -84,8 +96,9 @@ bool WriteIndexedRows(png_uint_32 width, png_uint_32 height, const RowPacker& pa
     SetError(error, "out of memory");
     return false;
   }
-  const bool written = WriteImage(png, info, out, width, height, chunks.data(),
-                                  static_cast<int>(chunks.size()), pack, row.data(), failure);
+  const bool written =
+      WriteImage(png, info, out, width, height, chunks.data(), static_cast<int>(chunks.size()),
+                 pack, level, row.data(), failure);
   png_destroy_write_struct(&png, &info);
   if (!written) {
     SetError(error, failure.message);
@@ -167,13 +180,7 @@ bool WriteIndexedPng(const IndexedImage& image, const std::string& path, std::st
                         std::to_string(image.height) + " needs as many pixels");
     return false;
   }
-  const RowPacker pack = [&image](png_uint_32 y, png_bytep row) {
-    for (int x = 0; x < image.width; ++x) {
-      const auto index = static_cast<png_byte>(image.At(x, static_cast<int>(y)) & 15u);
-      row[x / 2] = x % 2 == 0 ? static_cast<png_byte>(index << 4)
-                              : static_cast<png_byte>(row[x / 2] | index);
-    }
-  };
+  const RowPacker pack = IndexedRows(image);
   return WriteFile(
       path,
       [&image, &pack](std::FILE* out, std::string* reason) {
@@ -181,6 +188,20 @@ bool WriteIndexedPng(const IndexedImage& image, const std::string& path, std::st
                                 static_cast<png_uint_32>(image.height), pack, {}, out, reason);
       },
       error);
+}
+
+std::string PngBytes(const IndexedImage& image) {
+  char* buffer = nullptr;
+  std::size_t size = 0;
+  std::FILE* out = open_memstream(&buffer, &size);
+  if (out == nullptr) return {};
+  const bool written = WriteIndexedRows(static_cast<png_uint_32>(image.width),
+                                        static_cast<png_uint_32>(image.height), IndexedRows(image),
+                                        {}, out, nullptr, Z_BEST_COMPRESSION);
+  std::fclose(out);
+  std::string bytes = written ? std::string(buffer, size) : std::string();
+  std::free(buffer);  // NOLINT(cppcoreguidelines-no-malloc): open_memstream's buffer
+  return bytes;
 }
 
 }  // namespace dampplot

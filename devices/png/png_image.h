@@ -37,6 +37,9 @@ bool WritePng(const Framebuffer& frame, int scale, std::FILE* out, std::string* 
               const std::vector<PngText>& texts = {});
 bool WritePng(const Framebuffer& frame, int scale, const std::string& path,
               std::string* error = nullptr);
+// A picture of any size in the same form, as the bytes of a PNG file at zlib's best
+// compression (for sending elsewhere); empty when memory is short.
+std::string PngBytes(const IndexedImage& image);
 // A picture of any size in the same form (an icon, say).
 bool WriteIndexedPng(const IndexedImage& image, const std::string& path,
                      std::string* error = nullptr);

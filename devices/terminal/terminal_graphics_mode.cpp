@@ -7,12 +7,23 @@
 namespace dampplot {
 namespace {
 
+// 0: not shown; otherwise the protocol shown with, plus one.
 volatile std::sig_atomic_t g_graphics_shown = 0;
 
 }  // namespace
 
-void SetTerminalGraphicsShown(bool shown) {
-  g_graphics_shown = shown ? 1 : 0;
+std::string_view EnterTerminalGraphicsSequence(TerminalGraphicsProtocol protocol) {
+  return protocol == TerminalGraphicsProtocol::kKitty ? kEnterKittyGraphics
+                                                      : kEnterTerminalGraphics;
+}
+
+std::string_view LeaveTerminalGraphicsSequence(TerminalGraphicsProtocol protocol) {
+  return protocol == TerminalGraphicsProtocol::kKitty ? kLeaveKittyGraphics
+                                                      : kLeaveTerminalGraphics;
+}
+
+void SetTerminalGraphicsShown(bool shown, TerminalGraphicsProtocol protocol) {
+  g_graphics_shown = shown ? static_cast<int>(protocol) + 1 : 0;
 }
 
 bool TerminalGraphicsShown() {
@@ -20,9 +31,11 @@ bool TerminalGraphicsShown() {
 }
 
 void LeaveTerminalGraphicsNow() {
-  if (g_graphics_shown == 0) return;
+  const int shown = g_graphics_shown;
+  if (shown == 0) return;
   g_graphics_shown = 0;
-  std::string_view rest = kLeaveTerminalGraphics;
+  std::string_view rest =
+      LeaveTerminalGraphicsSequence(static_cast<TerminalGraphicsProtocol>(shown - 1));
   while (!rest.empty()) {
     const ssize_t written = write(STDOUT_FILENO, rest.data(), rest.size());
     if (written <= 0) return;  // a closed terminal has nothing to put back

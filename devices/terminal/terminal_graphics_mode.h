@@ -1,18 +1,31 @@
-// The terminal's graphics mode: its alternate screen, the text cursor hidden and sixel images
-// placed from the screen's top-left corner without scrolling it. Leaving puts all three back.
-// Which way the run ends, the terminal leaves graphics mode before it is given back: a fatal
-// signal's handler does it too, so whether graphics are shown is kept where it can look.
+// The terminal's graphics mode: its alternate screen, the text cursor hidden and, for sixel
+// images, their placement from the screen's top-left corner without scrolling it. Leaving puts
+// all of it back and, for kitty's graphics protocol, deletes the images shown. Which way the
+// run ends, the terminal leaves graphics mode before it is given back: a fatal signal's handler
+// does it too, so whether graphics are shown, and by which protocol, is kept where it can look.
 #pragma once
 
 #include <string_view>
 
 namespace dampplot {
 
+enum class TerminalGraphicsProtocol { kSixel, kKitty };
+
 inline constexpr std::string_view kEnterTerminalGraphics = "\x1b[?1049h\x1b[?25l\x1b[?80h";
 inline constexpr std::string_view kLeaveTerminalGraphics = "\x1b[?80l\x1b[?25h\x1b[?1049l";
+inline constexpr std::string_view kEnterKittyGraphics = "\x1b[?1049h\x1b[?25l";
+// An image being sent when a signal comes is ended first (ST), then every image on the screen
+// is deleted with its data, quietly.
+inline constexpr std::string_view kLeaveKittyGraphics =
+    "\x1b\\\x1b_Ga=d,d=A,q=2\x1b\\\x1b[?25h\x1b[?1049l";
 
-// Set just before kEnterTerminalGraphics goes out and cleared once kLeaveTerminalGraphics has.
-void SetTerminalGraphicsShown(bool shown);
+std::string_view EnterTerminalGraphicsSequence(TerminalGraphicsProtocol protocol);
+std::string_view LeaveTerminalGraphicsSequence(TerminalGraphicsProtocol protocol);
+
+// Set just before the protocol's enter sequence goes out and cleared once its leave sequence
+// has.
+void SetTerminalGraphicsShown(bool shown,
+                              TerminalGraphicsProtocol protocol = TerminalGraphicsProtocol::kSixel);
 // False again after LeaveTerminalGraphicsNow: a stop from outside hands the terminal back as
 // found, and once continued the screen must enter graphics mode anew.
 bool TerminalGraphicsShown();

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "devices/terminal_graphics/terminal_images.h"
 #include "platform/graphics/framebuffer.h"
 #include "platform/graphics/screen.h"
 
@@ -25,5 +26,16 @@ DirtyRect SixelImageArea(const DirtyRect& area);
 // colour registers of the palette colours it uses are defined once, at its start. `area` must
 // not be empty.
 std::string EncodeSixel(const Framebuffer& frame, const DirtyRect& area);
+
+// Sixel images of the screen: the whole one first, then each changed area in whole bands.
+class SixelImages final : public TerminalImages {
+ public:
+  std::string Whole(const Framebuffer& frame) override {
+    return EncodeSixel(frame, DirtyRect::Whole());
+  }
+  std::string Update(const Framebuffer& frame, const DirtyRect& area) override {
+    return EncodeSixel(frame, area);
+  }
+};
 
 }  // namespace dampplot

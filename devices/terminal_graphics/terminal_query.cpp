@@ -13,8 +13,13 @@
 namespace dampplot {
 namespace {
 
-// Longer sequences are no answer to these questions.
+// Longer sequences are no answer to these questions (an image protocol's error names itself
+// in a few words).
 constexpr std::size_t kLongestAnswer = 64;
+constexpr std::size_t kLongestStringAnswer = 256;
+// The answer to the 1x1 image question: its id, then OK or the terminal's error.
+constexpr std::string_view kImageAnswerPrefix = "Gi=31;";
+constexpr std::string_view kImageAnswerOk = "OK";
 // The attribute of the device attributes that tells sixel graphics.
 constexpr int kSixelAttribute = 4;
 // The first number of the size answers: text area, character cell.
@@ -28,20 +33,26 @@ int CellsInPixels(int cell, int cells) {
   return static_cast<int>(std::min<long long>(pixels, std::numeric_limits<int>::max()));
 }
 
+// How many cells of `cell` pixels hold `pixels` pixels.
+int CellsFor(int pixels, int cell) {
+  return (pixels + cell - 1) / cell;
+}
+
 // Takes an answer to one of the questions into `report`; false for any other sequence.
 bool TakeAnswer(std::uint8_t final_byte, std::string_view parameter_bytes, TerminalReport& report) {
   const std::optional<CsiParameters> parameters = ParseCsiParameters(parameter_bytes);
-  // Every answer gives all its numbers.
-  const std::optional<std::vector<int>> numbers =
-      parameters ? parameters->AllNumbers() : std::nullopt;
-  if (!numbers) return false;
+  if (!parameters) return false;
+  // The device attributes may end in an empty field (kitty's do); the size answers give all
+  // their numbers.
   if (final_byte == 'c' && parameters->private_marker == '?') {
     report.answered = true;
-    for (std::size_t i = 1; i < numbers->size(); ++i) {  // the first is the device class
-      if ((*numbers)[i] == kSixelAttribute) report.sixel = true;
+    for (std::size_t i = 1; i < parameters->fields.size(); ++i) {  // the first is the class
+      if (parameters->fields[i] == kSixelAttribute) report.sixel = true;
     }
     return true;
   }
+  const std::optional<std::vector<int>> numbers = parameters->AllNumbers();
+  if (!numbers) return false;
   if (final_byte != 't' || parameters->private_marker != '\0' || numbers->size() != 3) {
     return false;
   }
@@ -72,6 +83,15 @@ void TerminalAnswerReader::Feed(std::uint8_t byte) {
     }
     return;
   }
+  if (sequence_.size() == 1 && byte == '_') {
+    sequence_ += static_cast<char>(byte);
+    in_string_ = true;
+    return;
+  }
+  if (in_string_) {
+    FeedString(byte);
+    return;
+  }
   if (sequence_.size() == 1 ? byte == '[' : IsCsiParameterByte(byte)) {
     sequence_ += static_cast<char>(byte);
     if (sequence_.size() > kLongestAnswer) Finish();
@@ -86,6 +106,25 @@ void TerminalAnswerReader::Feed(std::uint8_t byte) {
   Feed(byte);
 }
 
+// An application program command (ESC _ ... ESC \\): the image protocol's answer.
+void TerminalAnswerReader::FeedString(std::uint8_t byte) {
+  sequence_ += static_cast<char>(byte);
+  if (sequence_.size() > kLongestStringAnswer) {
+    Finish();
+    return;
+  }
+  if (!sequence_.ends_with("\x1b\\")) return;
+  const std::string_view body =
+      std::string_view(sequence_).substr(2, sequence_.size() - 4);  // between ESC _ and ST
+  if (body.starts_with(kImageAnswerPrefix)) {
+    report_.kitty = body.substr(kImageAnswerPrefix.size()) == kImageAnswerOk;
+  } else {
+    typed_ += sequence_;
+  }
+  sequence_.clear();
+  in_string_ = false;
+}
+
 void TerminalAnswerReader::EndSequence(std::uint8_t final_byte) {
   const bool answer = TakeAnswer(final_byte, std::string_view(sequence_).substr(2), report_);
   if (!answer) {
@@ -98,6 +137,7 @@ void TerminalAnswerReader::EndSequence(std::uint8_t final_byte) {
 void TerminalAnswerReader::Finish() {
   typed_ += sequence_;
   sequence_.clear();
+  in_string_ = false;
 }
 
 TerminalVerdict JudgeTerminal(const TerminalReport& report, const TerminalWindowSize& size) {
@@ -114,17 +154,38 @@ TerminalVerdict JudgeTerminal(const TerminalReport& report, const TerminalWindow
     verdict.width = size.x_pixels / size.columns * size.columns;
     verdict.height = size.y_pixels / size.rows * size.rows;
   }
+  if (report.cell_width > 0 && report.cell_height > 0) {
+    verdict.cell_width = report.cell_width;
+    verdict.cell_height = report.cell_height;
+  } else if (verdict.width > 0 && size.columns > 0 && size.rows > 0) {
+    verdict.cell_width = verdict.width / size.columns;
+    verdict.cell_height = verdict.height / size.rows;
+  }
+  // kitty's protocol first: its colours are exact, sixel's are whole percents.
+  verdict.protocol =
+      report.kitty ? TerminalGraphicsProtocol::kKitty : TerminalGraphicsProtocol::kSixel;
 
   if (!report.answered) {
     verdict.reason = "the terminal did not answer";
-  } else if (!report.sixel) {
-    verdict.reason = "the terminal does not show sixel graphics";
+  } else if (!report.kitty && !report.sixel) {
+    verdict.reason = "the terminal shows neither sixel graphics nor kitty's graphics protocol";
   } else if (verdict.width == 0) {
     verdict.reason = "the terminal did not tell its size in pixels";
   } else if (verdict.width < kNeededWidth || verdict.height < kNeededHeight) {
     verdict.reason = "the terminal shows " + std::to_string(verdict.width) + "x" +
                      std::to_string(verdict.height) + " pixels, fewer than " +
                      std::to_string(kNeededWidth) + "x" + std::to_string(kNeededHeight);
+    if (verdict.cell_width > 0 && verdict.cell_height > 0) {
+      verdict.reason += ": make it at least " +
+                        std::to_string(CellsFor(kNeededWidth, verdict.cell_width)) + "x" +
+                        std::to_string(CellsFor(kNeededHeight, verdict.cell_height)) +
+                        " cells (its cells are " + std::to_string(verdict.cell_width) + "x" +
+                        std::to_string(verdict.cell_height) + " pixels)";
+    }
+  } else if (verdict.protocol == TerminalGraphicsProtocol::kKitty &&
+             (verdict.cell_width == 0 || verdict.cell_height == 0)) {
+    // Images are placed by cell and pixels within it.
+    verdict.reason = "the terminal did not tell the size of its cells";
   } else {
     verdict.capable = true;
   }

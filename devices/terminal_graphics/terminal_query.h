@@ -1,6 +1,7 @@
-// Whether the terminal itself can be the graphics screen: it is asked for its device attributes
-// (attribute 4: sixel graphics), the size of its text area and of a character cell in pixels,
-// and waits a short while for the answers. Bytes that arrive meanwhile and are not answers are
+// Whether the terminal itself can be the graphics screen: it is asked whether it takes a 1x1
+// image by kitty's graphics protocol, for its device attributes (attribute 4: sixel graphics),
+// the size of its text area and of a character cell in pixels, and waits a short while for the
+// answers. Bytes that arrive meanwhile and are not answers are
 // keys the user typed; they go back to the console in their order.
 #pragma once
 
@@ -10,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "devices/terminal/terminal_graphics_mode.h"
 #include "platform/console/console_io.h"
 
 namespace dampplot {
@@ -17,8 +19,10 @@ namespace dampplot {
 class KeySink;
 
 // The questions, device attributes last: terminals answer in order, and nearly all of them
-// answer that one, so its answer ends the wait.
-inline constexpr std::string_view kTerminalQuestions = "\x1b[14t\x1b[16t\x1b[c";
+// answer that one, so its answer ends the wait. The image question (image 31, one pixel given
+// directly) is answered only by a terminal that speaks kitty's protocol; the others skip it.
+inline constexpr std::string_view kTerminalQuestions =
+    "\x1b[14t\x1b[16t\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[c";
 // How long a terminal that never answers holds the run up.
 inline constexpr auto kTerminalAnswerWait = std::chrono::milliseconds(200);
 // The terminal must show at least this many pixels.
@@ -29,6 +33,7 @@ inline constexpr int kNeededHeight = 480;
 struct TerminalReport {
   bool answered = false;  // the device attributes came
   bool sixel = false;     // among them attribute 4
+  bool kitty = false;     // the image question was answered OK
   int text_width = 0, text_height = 0;
   int cell_width = 0, cell_height = 0;
 };
@@ -45,10 +50,12 @@ class TerminalAnswerReader {
 
  private:
   void EndSequence(std::uint8_t final_byte);
+  void FeedString(std::uint8_t byte);
 
   TerminalReport report_;
   std::string typed_;
-  std::string sequence_;  // an escape sequence under way, from its ESC
+  std::string sequence_;    // an escape sequence under way, from its ESC
+  bool in_string_ = false;  // it is a string ended by ST, not a control sequence
 };
 
 // The terminal's window size as the system keeps it: rows and columns, and pixels when the
@@ -62,11 +69,15 @@ struct TerminalVerdict {
   bool capable = false;
   std::string reason;  // why not, for the user
   TerminalReport report;
-  int width = 0, height = 0;  // the text area in pixels, as far as known
+  int width = 0, height = 0;            // the text area in pixels, as far as known
+  int cell_width = 0, cell_height = 0;  // a character cell in pixels, as far as known
+  TerminalGraphicsProtocol protocol = TerminalGraphicsProtocol::kSixel;
 };
 
-// Judges the answers: sixel graphics and a text area of at least 640x480 pixels. A size not
-// answered is taken from the cell size and the window size, or from the window size alone.
+// Judges the answers: kitty's graphics protocol or sixel graphics (kitty's where both are
+// spoken), and a text area of at least 640x480 pixels. A size not answered is taken from the
+// cell size and the window size, or from the window size alone; a cell size not answered, from
+// the text area and the window size.
 TerminalVerdict JudgeTerminal(const TerminalReport& report, const TerminalWindowSize& size);
 
 // Asks the terminal on `io`, reads its answers until the device attributes come or the wait is

@@ -57,9 +57,19 @@ class ScreenModelTest(unittest.TestCase):
 
     def test_questions_to_the_terminal_are_no_text(self):
         model = ScreenModel()
-        model.feed(b"a\x1b[14t\x1b[16t\x1b[cb")
+        model.feed(b"a\x1b[14t\x1b[16t\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[cb")
         self.assertEqual((model.lines()[0], model.questions, model.unknown),
-                         ("ab", ["CSI 14t", "CSI 16t", "CSI c"], []))
+                         ("ab", ["CSI 14t", "CSI 16t", "APC Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA",
+                                 "CSI c"], []))
+
+    def test_image_commands_go_to_the_graphics_handler_with_the_cursor(self):
+        model = ScreenModel()
+        seen = []
+        model.graphics = lambda text, row, col: seen.append((text, row, col))
+        model.feed(b"\x1b[3;5Hx\x1b_Ga=T,f=100,m=1;QUJD\x1b")
+        model.feed(b"\\\x1b_Gm=0,q=2;RA==\x1b\\y\x1b\\")
+        self.assertEqual(seen, [("Ga=T,f=100,m=1;QUJD", 2, 5), ("Gm=0,q=2;RA==", 2, 5)])
+        self.assertEqual((model.lines()[2], model.unknown), ("    xy", []))
 
     def test_cursor_visibility_and_alternate_screen(self):
         model = ScreenModel()

@@ -6,8 +6,10 @@ them closed, /dev/null, a pipe of given bytes, or a pipe whose reader has gone.
 The model understands what a plain text console needs: printable text with deferred wrap at the
 right edge and scrolling at the bottom, CR, LF, BS, TAB, BEL, and the CSI sequences for erasing
 and cursor placement; and, for graphics on the terminal, the alternate screen, the cursor shown
-or hidden, and device control strings (sixel images), which leave the text as it is. Anything
-else is kept in `unknown` so that a failure report shows it.
+or hidden, device control strings (sixel images), which leave the text as it is, and
+application program commands (kitty's graphics protocol), handed with the cursor's cell to
+`graphics` when a run sets it. Anything else is kept in `unknown` so that a failure report
+shows it.
 """
 
 import codecs
@@ -43,6 +45,9 @@ class ScreenModel:
         self._decoder = codecs.getincrementaldecoder("utf-8")("replace")
         self._escape = None  # text of an unfinished escape sequence
         self._in_dcs = False  # inside a device control string, until its ST
+        self._apc = None  # an application program command under way, until its ST
+        # Called with each application program command's text and the cursor's (row, column).
+        self.graphics = None
         self.cursor_visible = True
         self.alternate = False  # the alternate screen is shown
         self._saved = None  # the main screen and its cursor while the alternate one is shown
@@ -58,6 +63,8 @@ class ScreenModel:
         for ch in self._decoder.decode(data):
             if self._in_dcs:
                 self._dcs_char(ch)
+            elif self._apc is not None:
+                self._apc_char(ch)
             elif self._escape is not None:
                 self._escape_char(ch)
             else:
@@ -139,6 +146,10 @@ class ScreenModel:
             self._csi(seq[1:-1], seq[-1])
         elif seq == "P":
             self._in_dcs = True
+        elif seq == "_":
+            self._apc = []
+        elif seq == "\\":
+            pass  # a string terminator with no string: nothing
         elif seq == "c":
             self._clear()
         elif seq in ("7", "8", "=", ">"):
@@ -216,6 +227,18 @@ class ScreenModel:
             self._escape = None
         else:
             self._escape = "" if ch == "\x1b" else None
+
+    def _apc_char(self, ch):
+        if self._apc and self._apc[-1] == "\x1b" and ch == "\\":
+            text, self._apc = "".join(self._apc[:-1]), None
+            if text.startswith("G") and "a=q" in text.split(";", 1)[0].split(","):
+                self.questions.append("APC " + text)  # asked of the terminal: no text
+            elif self.graphics is not None:
+                self.graphics(text, self.row, self.col)
+            else:
+                self.unknown.append("APC " + text[:40])
+        else:
+            self._apc.append(ch)
 
     def _alternate_screen(self, on):
         if on == self.alternate:

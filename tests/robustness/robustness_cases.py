@@ -739,7 +739,8 @@ TERMINAL_TYPES = (
 )
 
 
-TERMINAL_QUESTIONS = b"\x1b[14t\x1b[16t\x1b[c"  # device attributes and sizes in pixels
+TERMINAL_QUESTIONS = (b"\x1b[14t\x1b[16t\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\"
+                      b"\x1b[c")  # sizes in pixels, kitty images, device attributes
 # The second reason when the terminal itself was asked for graphics and never answered.
 NO_TERMINAL_GRAPHICS = "\r\ndampplot: no terminal graphics: the terminal did not answer"
 

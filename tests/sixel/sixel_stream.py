@@ -15,7 +15,7 @@ import tempfile
 from images import Image, read_png
 
 WIDTH, HEIGHT = 640, 480
-QUESTIONS = b"\x1b[14t\x1b[16t\x1b[c"
+QUESTIONS = b"\x1b[14t\x1b[16t\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[c"
 ENTER_GRAPHICS = b"\x1b[?1049h\x1b[?25l\x1b[?80h"
 LEAVE_GRAPHICS = b"\x1b[?80l\x1b[?25h\x1b[?1049l"
 # What Debian's xterm answers in VT340 mode with a 660x520 text area of 6x13 cells.

@@ -19,6 +19,9 @@ namespace {
 using std::chrono::milliseconds;
 
 constexpr const char* kXtermAnswers = "\x1b[4;520;660t\x1b[6;13;6t\x1b[?63;1;2;4;6;9;15;22c";
+// kitty 0.26: the image question answered, no sixel attribute.
+constexpr const char* kKittyAnswers = "\x1b[4;600;1000t\x1b[6;20;10t\x1b_Gi=31;OK\x1b\\\x1b[?62;c";
+constexpr const char* kKittyOk = "\x1b_Gi=31;OK\x1b\\";
 
 // Bytes that arrive when the fake clock reaches their time; reading waits for them on it.
 class TimedTerminal final : public ConsoleIo {
@@ -90,6 +93,7 @@ struct QueryCase {
   const char* reason;  // when not capable
   const char* typed;   // the bytes put back for the console
   int width, height;   // the text area as judged
+  TerminalGraphicsProtocol protocol = TerminalGraphicsProtocol::kSixel;  // when capable
 };
 
 void PrintTo(const QueryCase& c, std::ostream* out) {
@@ -113,6 +117,9 @@ TEST_P(TerminalQueryTable, JudgesTheAnswersAndKeepsTheKeys) {
   EXPECT_EQ(terminal.put_back, c.typed) << "keys typed during the query, in their order";
   EXPECT_EQ(verdict.width, c.width);
   EXPECT_EQ(verdict.height, c.height);
+  if (c.capable) {
+    EXPECT_EQ(verdict.protocol, c.protocol);
+  }
   EXPECT_LE(terminal.Elapsed(), kTerminalAnswerWait) << "the wait is bounded";
 }
 
@@ -128,11 +135,100 @@ INSTANTIATE_TEST_SUITE_P(
                   660,
                   520},
         QueryCase{"no_answer", {}, kWindow80x25, false, "the terminal did not answer", "", 0, 0},
+        QueryCase{"kitty",
+                  {{milliseconds(3), kKittyAnswers}},
+                  kWindow80x25,
+                  true,
+                  "",
+                  "",
+                  1000,
+                  600,
+                  TerminalGraphicsProtocol::kKitty},
+        QueryCase{"kitty_protocol_refused",
+                  {{milliseconds(3),
+                    "\x1b[4;600;1000t\x1b_Gi=31;EINVAL:unsupported format\x1b\\\x1b[?62;c"}},
+                  kWindow80x25,
+                  false,
+                  "the terminal shows neither sixel graphics nor kitty's graphics protocol",
+                  "",
+                  1000,
+                  600},
+        QueryCase{"both_protocols_kitty_preferred",
+                  {{milliseconds(3),
+                    std::string("\x1b[4;520;660t\x1b[6;13;6t") + kKittyOk + "\x1b[?62;4;22c"}},
+                  kWindow80x25,
+                  true,
+                  "",
+                  "",
+                  660,
+                  520,
+                  TerminalGraphicsProtocol::kKitty},
+        QueryCase{"kitty_refused_sixel_spoken",
+                  {{milliseconds(3), "\x1b_Gi=31;ENOTSUP:no\x1b\\" + std::string(kXtermAnswers)}},
+                  kWindow80x25,
+                  true,
+                  "",
+                  "",
+                  660,
+                  520,
+                  TerminalGraphicsProtocol::kSixel},
+        QueryCase{"kitty_answer_split_over_reads",
+                  {{milliseconds(1), "\x1b[4;600;1000t\x1b_"},
+                   {milliseconds(30), "Gi=31;O"},
+                   {milliseconds(60), "K\x1b"},
+                   {milliseconds(90), "\\\x1b[?62c"}},
+                  kWindow80x25,
+                  true,
+                  "",
+                  "",
+                  1000,
+                  600,
+                  TerminalGraphicsProtocol::kKitty},
+        QueryCase{"kitty_answer_after_the_wait",
+                  {{milliseconds(250), kKittyAnswers}},
+                  kWindow80x25,
+                  false,
+                  "the terminal did not answer",
+                  "",
+                  0,
+                  0},
+        QueryCase{"kitty_with_keys_among_the_answers",
+                  {{milliseconds(0), "x"},
+                   {milliseconds(2), "\x1b[4;600;1000t"},
+                   {milliseconds(3), "\x1b[B"},  // cursor down, typed between the answers
+                   {milliseconds(4), kKittyOk},
+                   {milliseconds(5), "y\x1b[?62c"}},
+                  kWindow80x25,
+                  true,
+                  "",
+                  "x\x1b[By",
+                  1000,
+                  600,
+                  TerminalGraphicsProtocol::kKitty},
+        QueryCase{
+            "kitty_too_small_says_how_many_cells",
+            {{milliseconds(2),
+              std::string("\x1b[4;312;480t\x1b[6;13;6t") + kKittyOk + "\x1b[?62c"}},
+            kWindow80x25,
+            false,
+            "the terminal shows 480x312 pixels, fewer than 640x480: make it at least 107x37 cells "
+            "(its cells are 6x13 pixels)",
+            "",
+            480,
+            312},
+        QueryCase{"kitty_without_its_cell_size",
+                  {{milliseconds(2), std::string("\x1b[4;600;1000t") + kKittyOk + "\x1b[?62c"}},
+                  TerminalWindowSize{0, 0, 0, 0},
+                  false,
+                  "the terminal did not tell the size of its cells",
+                  "",
+                  1000,
+                  600},
         QueryCase{"no_sixel_attribute",
                   {{milliseconds(2), "\x1b[4;520;660t\x1b[6;13;6t\x1b[?62;1;2;6;9c"}},
                   kWindow80x25,
                   false,
-                  "the terminal does not show sixel graphics",
+                  "the terminal shows neither sixel graphics nor kitty's graphics protocol",
                   "",
                   660,
                   520},
@@ -140,26 +236,30 @@ INSTANTIATE_TEST_SUITE_P(
                   {{milliseconds(2), "\x1b[4;520;660t\x1b[?4;6c"}},
                   kWindow80x25,
                   false,
-                  "the terminal does not show sixel graphics",
+                  "the terminal shows neither sixel graphics nor kitty's graphics protocol",
                   "",
                   660,
                   520},
-        QueryCase{"too_small",
-                  {{milliseconds(2), "\x1b[4;312;480t\x1b[6;13;6t\x1b[?63;4c"}},
-                  kWindow80x25,
-                  false,
-                  "the terminal shows 480x312 pixels, fewer than 640x480",
-                  "",
-                  480,
-                  312},
-        QueryCase{"one_pixel_short_in_height",
-                  {{milliseconds(2), "\x1b[4;479;1000t\x1b[?63;4c"}},
-                  kWindow80x25,
-                  false,
-                  "the terminal shows 1000x479 pixels, fewer than 640x480",
-                  "",
-                  1000,
-                  479},
+        QueryCase{
+            "too_small",
+            {{milliseconds(2), "\x1b[4;312;480t\x1b[6;13;6t\x1b[?63;4c"}},
+            kWindow80x25,
+            false,
+            "the terminal shows 480x312 pixels, fewer than 640x480: make it at least 107x37 cells "
+            "(its cells are 6x13 pixels)",
+            "",
+            480,
+            312},
+        QueryCase{
+            "one_pixel_short_in_height",
+            {{milliseconds(2), "\x1b[4;479;1000t\x1b[?63;4c"}},
+            kWindow80x25,
+            false,
+            "the terminal shows 1000x479 pixels, fewer than 640x480: make it at least 54x26 cells "
+            "(its cells are 12x19 pixels)",
+            "",
+            1000,
+            479},
         QueryCase{"exactly_640x480",
                   {{milliseconds(2), "\x1b[4;480;640t\x1b[?63;4c"}},
                   kWindow80x25,

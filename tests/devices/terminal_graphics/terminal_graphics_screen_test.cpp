@@ -1,7 +1,7 @@
 // The terminal as the graphics screen, on an in-memory terminal with a fake clock: what it
 // sends on entering and leaving graphics mode, the console's text held meanwhile, the images
 // within the rate limit, and the choice among devices.
-#include "devices/terminal_graphics/sixel_screen.h"
+#include "devices/terminal_graphics/terminal_graphics_screen.h"
 
 #include <gtest/gtest.h>
 
@@ -43,8 +43,8 @@ MemoryConsoleIo TypingTerminal(std::string input) {
 // The terminal outlives them, so what they send as they go can be read.
 struct TerminalRun {
   explicit TerminalRun(MemoryConsoleIo& terminal,
-                       SixelScreen::TerminalFinder finder = Terminal40x110)
-      : io(terminal), sixel(io, held, std::move(finder)), graph(sixel, console) {}
+                       TerminalGraphicsScreen::TerminalFinder finder = Terminal40x110)
+      : io(terminal), screen(io, held, std::move(finder)), graph(screen, console) {}
 
   bool Enter() {
     std::int16_t driver = kDetectDriver;
@@ -56,11 +56,11 @@ struct TerminalRun {
   MemoryConsoleIo& io;
   HeldTextIo held{io};
   Console console{held};
-  SixelScreen sixel;
+  TerminalGraphicsScreen screen;
   GraphicsDevice graph;
 };
 
-TEST(SixelScreen, EntersGraphicsModeDrawsTheScreenAndLeavesIt) {
+TEST(TerminalGraphicsScreen, EntersGraphicsModeDrawsTheScreenAndLeavesIt) {
   MemoryConsoleIo terminal = TypingTerminal(kCapableAnswers);
   TerminalRun run(terminal);
   ASSERT_TRUE(run.Enter());
@@ -84,10 +84,10 @@ TEST(SixelScreen, EntersGraphicsModeDrawsTheScreenAndLeavesIt) {
   run.graph.CloseGraph();
   EXPECT_EQ(run.io.Output().substr(before_close),
             std::string(kLeaveTerminalGraphics) + kClearAndHome);
-  EXPECT_EQ(run.sixel.Events(), nullptr);
+  EXPECT_EQ(run.screen.Events(), nullptr);
 }
 
-TEST(SixelScreen, HoldsTheConsolesTextUntilTheTerminalShowsTextAgain) {
+TEST(TerminalGraphicsScreen, HoldsTheConsolesTextUntilTheTerminalShowsTextAgain) {
   for (const bool closed_by_close_graph : {true, false}) {
     SCOPED_TRACE(closed_by_close_graph ? "CloseGraph" : "the run ends in graphics mode");
     MemoryConsoleIo terminal = TypingTerminal(kCapableAnswers);
@@ -108,11 +108,11 @@ TEST(SixelScreen, HoldsTheConsolesTextUntilTheTerminalShowsTextAgain) {
   }
 }
 
-TEST(SixelScreen, ATerminalThatCannotShowTheGraphicsIsLeftAsItWas) {
+TEST(TerminalGraphicsScreen, ATerminalThatCannotShowTheGraphicsIsLeftAsItWas) {
   struct Case {
     const char* what;
     std::string input;
-    SixelScreen::TerminalFinder finder;
+    TerminalGraphicsScreen::TerminalFinder finder;
     std::string written;
     std::string failure;
   };
@@ -121,12 +121,14 @@ TEST(SixelScreen, ATerminalThatCannotShowTheGraphicsIsLeftAsItWas) {
        "\x1b[4;520;660t\x1b[?62;1;6c"
        "k",
        Terminal40x110, std::string(kTerminalQuestions),
-       "no terminal graphics: the terminal does not show sixel graphics"},
+       "no terminal graphics: the terminal shows neither sixel graphics nor kitty's graphics "
+       "protocol"},
       {"too small",
-       "\x1b[4;300;400t\x1b[?63;4c"
+       "\x1b[4;300;440t\x1b[?63;4c"
        "k",
        Terminal40x110, std::string(kTerminalQuestions),
-       "no terminal graphics: the terminal shows 400x300 pixels, fewer than 640x480"},
+       "no terminal graphics: the terminal shows 440x300 pixels, fewer than 640x480: make it at "
+       "least 160x69 cells (its cells are 4x7 pixels)"},
       {"not one terminal (not asked, so no reason)", "k",
        [] { return std::optional<TerminalWindowSize>(); }, "", ""},
   };
@@ -135,7 +137,7 @@ TEST(SixelScreen, ATerminalThatCannotShowTheGraphicsIsLeftAsItWas) {
     MemoryConsoleIo terminal = TypingTerminal(c.input);
     TerminalRun run(terminal, c.finder);
     EXPECT_FALSE(run.Enter());
-    EXPECT_EQ(run.sixel.OpenFailure(), c.failure);
+    EXPECT_EQ(run.screen.OpenFailure(), c.failure);
     EXPECT_EQ(run.io.Output(), c.written) << "no graphics mode entered";
     run.console.WriteText("Graph Error");
     EXPECT_EQ(run.io.Output(), c.written + "Graph Error") << "the console's text is not held";
@@ -143,7 +145,7 @@ TEST(SixelScreen, ATerminalThatCannotShowTheGraphicsIsLeftAsItWas) {
   }
 }
 
-TEST(SixelScreen, ShowsTheDrawingAtMostSixtyTimesASecondAndAllOfItBeforeAWait) {
+TEST(TerminalGraphicsScreen, ShowsTheDrawingAtMostSixtyTimesASecondAndAllOfItBeforeAWait) {
   MemoryConsoleIo terminal = TypingTerminal(kCapableAnswers);
   TerminalRun run(terminal);
   ASSERT_TRUE(run.Enter());
@@ -171,12 +173,12 @@ TEST(SixelScreen, ShowsTheDrawingAtMostSixtyTimesASecondAndAllOfItBeforeAWait) {
   EXPECT_GT(after_wait, after_drawing);
   run.console.Delay(20);
   EXPECT_EQ(run.io.Output().size(), after_wait);
-  EXPECT_EQ(run.sixel.BytesSent(),
+  EXPECT_EQ(run.screen.BytesSent(),
             static_cast<long>(run.io.Output().size() - kTerminalQuestions.size() -
                               kEnterTerminalGraphics.size()));
 }
 
-TEST(SixelScreen, EntersGraphicsModeAgainAfterAStopAndShowsTheWholeScreen) {
+TEST(TerminalGraphicsScreen, EntersGraphicsModeAgainAfterAStopAndShowsTheWholeScreen) {
   MemoryConsoleIo terminal = TypingTerminal(kCapableAnswers);
   TerminalRun run(terminal);
   ASSERT_TRUE(run.Enter());
@@ -192,7 +194,7 @@ TEST(SixelScreen, EntersGraphicsModeAgainAfterAStopAndShowsTheWholeScreen) {
   EXPECT_TRUE(TerminalGraphicsShown());
 }
 
-TEST(SixelScreen, ClosedAfterAStopHandedTheTerminalBackLeavesNothingAgain) {
+TEST(TerminalGraphicsScreen, ClosedAfterAStopHandedTheTerminalBackLeavesNothingAgain) {
   MemoryConsoleIo terminal = TypingTerminal(kCapableAnswers);
   TerminalRun run(terminal);
   ASSERT_TRUE(run.Enter());
@@ -201,6 +203,37 @@ TEST(SixelScreen, ClosedAfterAStopHandedTheTerminalBackLeavesNothingAgain) {
   run.graph.CloseGraph();
   EXPECT_EQ(CountOf(terminal.Output().substr(before), kLeaveTerminalGraphics), 0u);
   EXPECT_FALSE(TerminalGraphicsShown());
+}
+
+TEST(TerminalGraphicsScreen, SpeaksKittysProtocolWhereTheTerminalAnswersItAndDeletesItsImages) {
+  MemoryConsoleIo terminal =
+      TypingTerminal("\x1b[4;520;660t\x1b[6;13;6t\x1b_Gi=31;OK\x1b\\\x1b[?62;4c");
+  TerminalRun run(terminal);
+  ASSERT_TRUE(run.Enter());
+  EXPECT_EQ(run.screen.Protocol(), TerminalGraphicsProtocol::kKitty) << "preferred to sixel";
+  KittyImages expected;
+  expected.SetCellSize(6, 13);
+  const std::string entered = run.io.Output().substr(kTerminalQuestions.size());
+  EXPECT_EQ(entered, std::string(kEnterKittyGraphics) + expected.Whole(run.graph.Pixels()));
+  EXPECT_EQ(CountOf(entered, "\x1bP"), 0u) << "no sixel image";
+
+  run.graph.SetColor(colors::kYellow);
+  run.graph.Line(10, 100, 20, 100);
+  run.console.Delay(20);
+  EXPECT_EQ(run.io.Output().substr(kTerminalQuestions.size() + entered.size()),
+            expected.Update(run.graph.Pixels(), {10, 100, 20, 100}));
+
+  const std::size_t before_stop = terminal.Output().size();
+  SetTerminalGraphicsShown(false);  // what the stop's handler leaves behind once continued
+  run.console.Delay(20);
+  EXPECT_EQ(terminal.Output().substr(before_stop),
+            std::string(kEnterKittyGraphics) + expected.Whole(run.graph.Pixels()))
+      << "the whole screen again, as a new base image";
+
+  const std::size_t before_close = terminal.Output().size();
+  run.graph.CloseGraph();
+  EXPECT_EQ(terminal.Output().substr(before_close),
+            std::string(kLeaveKittyGraphics) + kClearAndHome);
 }
 
 // A console I/O whose every answer differs from ConsoleIo's defaults, and which counts calls.
@@ -221,7 +254,7 @@ class DistinctIo final : public ConsoleIo {
   void PutBack(std::string_view bytes) override { calls += "P" + std::string(bytes); }
 };
 
-TEST(SixelScreen, AsksNothingOfATerminalDescribedWithoutControlSequences) {
+TEST(TerminalGraphicsScreen, AsksNothingOfATerminalDescribedWithoutControlSequences) {
   class DumbIo final : public ConsoleIo {
    public:
     std::string written;
@@ -236,7 +269,7 @@ TEST(SixelScreen, AsksNothingOfATerminalDescribedWithoutControlSequences) {
     bool TakeInterrupt() override { return false; }
   } dumb;
   HeldTextIo held(dumb);
-  SixelScreen screen(dumb, held, Terminal40x110);
+  TerminalGraphicsScreen screen(dumb, held, Terminal40x110);
   MemoryConsoleIo unused("");
   Console sink(unused);
   EXPECT_FALSE(screen.Open("", sink));

@@ -1,6 +1,7 @@
-// The terminal as the graphics screen: when it shows sixel graphics and is large enough, the
-// framebuffer is drawn on it one terminal pixel per framebuffer pixel from the top-left corner,
-// on its alternate screen with the text cursor hidden. After the first image only what changed
+// The terminal as the graphics screen: when it shows images by kitty's graphics protocol or
+// sixel graphics and is large enough, the framebuffer is drawn on it one terminal pixel per
+// framebuffer pixel from the top-left corner, on its alternate screen with the text cursor
+// hidden. After the first image only what changed
 // goes out, at most 60 times a second, at the same fill-rate pace as the window. Keys come from
 // the terminal as in the dialogue; the console's text is held while graphics are shown.
 #pragma once
@@ -9,6 +10,8 @@
 #include <optional>
 #include <string>
 
+#include "devices/terminal_graphics/kitty_images.h"
+#include "devices/terminal_graphics/sixel_encoder.h"
 #include "devices/terminal_graphics/terminal_query.h"
 #include "platform/console/console_io.h"
 #include "platform/console/held_text_io.h"
@@ -18,7 +21,7 @@
 
 namespace dampplot {
 
-class SixelScreen final : public Screen, public WindowEvents, private DrawPacer::Target {
+class TerminalGraphicsScreen final : public Screen, public WindowEvents, private DrawPacer::Target {
  public:
   // What the terminal is, as far as the system knows without asking it: nothing when the
   // console is not on one terminal.
@@ -26,11 +29,11 @@ class SixelScreen final : public Screen, public WindowEvents, private DrawPacer:
 
   // Images and questions go to `terminal`; `console_output` is the console's own output, held
   // while graphics are shown. Drawing is paced on the terminal's clock.
-  SixelScreen(ConsoleIo& terminal, HeldTextIo& console_output,
-              TerminalFinder find_terminal = SharedStandardTerminal);
-  ~SixelScreen() override;
-  SixelScreen(const SixelScreen&) = delete;
-  SixelScreen& operator=(const SixelScreen&) = delete;
+  TerminalGraphicsScreen(ConsoleIo& terminal, HeldTextIo& console_output,
+                         TerminalFinder find_terminal = SharedStandardTerminal);
+  ~TerminalGraphicsScreen() override;
+  TerminalGraphicsScreen(const TerminalGraphicsScreen&) = delete;
+  TerminalGraphicsScreen& operator=(const TerminalGraphicsScreen&) = delete;
 
   // Screen. Open asks the terminal every time, as a driver is detected anew.
   bool Open(const std::string& title, KeySink& keys) override;
@@ -49,6 +52,8 @@ class SixelScreen final : public Screen, public WindowEvents, private DrawPacer:
   int PumpEvents(KeySink& sink) override;
   void Flush() override;
 
+  // The protocol of the last Open that succeeded.
+  TerminalGraphicsProtocol Protocol() const { return protocol_; }
   // Running totals for measurements: bytes of images since the program started, the pacing
   // since the last Open.
   long BytesSent() const { return bytes_sent_; }
@@ -61,11 +66,21 @@ class SixelScreen final : public Screen, public WindowEvents, private DrawPacer:
   void ShowDue();
   void EnterAgainAfterStop();
 
+  void Enter();
+  void Send(const std::string& images);
+
   ConsoleIo& terminal_;
   HeldTextIo& console_output_;
   TerminalFinder find_terminal_;
   DrawPacer pacer_;
+  SixelImages sixel_;
+  KittyImages kitty_;
+  // The protocol the terminal was found to speak, while open.
+  TerminalImages* images_ = &sixel_;
+  TerminalGraphicsProtocol protocol_ = TerminalGraphicsProtocol::kSixel;
   const Framebuffer* frame_ = nullptr;
+  // The first image since entering graphics mode has gone out: the rest are updates.
+  bool shown_whole_ = false;
   bool open_ = false;
   std::string why_not_;
   long bytes_sent_ = 0;

@@ -1,0 +1,114 @@
+#include "devices/terminal_graphics/terminal_graphics_screen.h"
+
+#include <utility>
+
+#include "devices/terminal/terminal_graphics_mode.h"
+
+namespace dampplot {
+
+TerminalGraphicsScreen::TerminalGraphicsScreen(ConsoleIo& terminal, HeldTextIo& console_output,
+                                               TerminalFinder find_terminal)
+    : terminal_(terminal),
+      console_output_(console_output),
+      find_terminal_(std::move(find_terminal)),
+      pacer_(terminal, *this) {}
+
+TerminalGraphicsScreen::~TerminalGraphicsScreen() {
+  Close();
+}
+
+bool TerminalGraphicsScreen::Open(const std::string& /*title*/, KeySink& keys) {
+  if (open_) return true;
+  why_not_.clear();
+  const std::optional<TerminalWindowSize> size = find_terminal_();
+  if (!size) return false;
+  // A terminal described as having no control sequences (TERM=dumb, or one not described at
+  // all) gets no escape byte, not even a question.
+  if (terminal_.ClearScreenSequence().empty()) return false;
+  const TerminalVerdict verdict = QueryTerminal(terminal_, keys, *size);
+  if (!verdict.capable) {
+    why_not_ = verdict.reason;
+    return false;
+  }
+  protocol_ = verdict.protocol;
+  if (protocol_ == TerminalGraphicsProtocol::kKitty) {
+    kitty_.SetCellSize(verdict.cell_width, verdict.cell_height);
+    images_ = &kitty_;
+  } else {
+    images_ = &sixel_;
+  }
+  console_output_.Hold();
+  shown_whole_ = false;
+  Enter();
+  pacer_.Start(keys);
+  open_ = true;
+  return true;
+}
+
+void TerminalGraphicsScreen::Enter() {
+  SetTerminalGraphicsShown(true,
+                           protocol_);  // first: a signal in between leaves a mode not yet entered
+  terminal_.Write(EnterTerminalGraphicsSequence(protocol_));
+}
+
+void TerminalGraphicsScreen::Close() {
+  if (!open_) return;
+  open_ = false;
+  frame_ = nullptr;
+  // A stop may have handed the terminal back already: leaving the alternate screen again would
+  // move the shell's cursor.
+  if (TerminalGraphicsShown()) terminal_.Write(LeaveTerminalGraphicsSequence(protocol_));
+  SetTerminalGraphicsShown(false);
+  console_output_.Release();
+}
+
+WindowEvents* TerminalGraphicsScreen::Events() {
+  return open_ ? this : nullptr;
+}
+
+void TerminalGraphicsScreen::Drawn(const Framebuffer& frame, const DirtyRect& changed,
+                                   long pixel_ops) {
+  if (!open_) return;
+  frame_ = &frame;
+  EnterAgainAfterStop();
+  pacer_.Drawn(changed, pixel_ops);
+}
+
+// Stopped and continued meanwhile: the terminal showed text for the shell, so graphics mode is
+// entered again and the whole screen drawn.
+void TerminalGraphicsScreen::EnterAgainAfterStop() {
+  if (TerminalGraphicsShown()) return;
+  Enter();
+  Send(images_->Whole(*frame_));
+  shown_whole_ = true;
+  pacer_.ShownWhole();
+}
+
+// The console flushes before every pause, and a curve pauses 71 times a second: what is not
+// due yet goes out at a later look, within the rate limit.
+void TerminalGraphicsScreen::ShowDue() {
+  if (!open_ || frame_ == nullptr) return;
+  EnterAgainAfterStop();
+  pacer_.Drawn(DirtyRect::NoChange(), 0);
+}
+
+int TerminalGraphicsScreen::PumpEvents(KeySink& /*sink*/) {
+  ShowDue();
+  return 0;
+}
+
+void TerminalGraphicsScreen::Flush() {
+  ShowDue();
+}
+
+void TerminalGraphicsScreen::Present(const DirtyRect& area) {
+  Send(shown_whole_ ? images_->Update(*frame_, area) : images_->Whole(*frame_));
+  shown_whole_ = true;
+}
+
+void TerminalGraphicsScreen::Send(const std::string& images) {
+  bytes_sent_ += static_cast<long>(images.size());
+  terminal_.Write(images);
+}
+
+}  // namespace dampplot

@@ -1,0 +1,253 @@
+#!/usr/bin/env python3
+"""dampplot with its graphics on a terminal that speaks kitty's graphics protocol: no X
+display, a pseudo-terminal that answers the program's questions as kitty 0.26 does, the images
+it receives decoded into what the terminal shows (kitty_stream) and compared with dampplot-png's
+pictures, pixel for pixel and colour for colour; every way out deletes the images.
+
+    kitty_cases.py --binary dampplot --reference-tool dampplot-png --work DIR CASE
+"""
+
+import os
+import signal
+import sys
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "harness"))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
+import case_runner  # noqa: E402  (the harness the suites share)
+import dialogue  # noqa: E402
+import kitty_stream  # noqa: E402
+from images import differences, write_png  # noqa: E402
+from session import WRAPPER, References, expect_end  # noqa: E402
+from sixel_cases import PHASE_TIMEOUT, QUIET_PLOT, QUIET_SPLASH, Responder  # noqa: E402
+from terminal import TerminalProgram  # noqa: E402
+from xserver import program_env  # noqa: E402
+
+# The terminal keeps at most this many images: a base and the 60 updates above it, and for a
+# moment a fresh base before those go.
+LIVE_BOUND = 62
+
+
+SHELL_PROMPT = "$ "
+EXIT_TIMEOUT = 10.0
+
+
+class KittyRun:
+    """dampplot under the harness's wrapper, or, with `shell`, typed into an interactive shell
+    with job control, which can stop it and continue it."""
+
+    def __init__(self, options, values=dialogue.TYPICAL, shell=False):
+        self.options = options
+        self.refs = References(options.reference_tool, options.work, values)
+        self.values = values
+        if shell:
+            argv = ["bash", "--norc", "--noprofile", "--noediting", "-i"]
+            env = dict(program_env(None), PS1=SHELL_PROMPT, HOME="/nonexistent")
+        else:
+            argv = ["sh", "-c", WRAPPER, options.binary]
+            env = program_env(None)
+        self.term = TerminalProgram(argv, env, rows=kitty_stream.ROWS, cols=kitty_stream.COLS)
+        self.kitty = kitty_stream.KittyScreen()
+        self.term.screen.graphics = self.kitty.command
+        self.responder = Responder(self.term, lambda _n: kitty_stream.ANSWERS)
+
+    def terminals(self):
+        return [self.term]
+
+    def close(self):
+        self.responder.stop()
+        self.term.close()
+
+    def program_pid(self):
+        with open(f"/proc/{self.term.pid}/task/{self.term.pid}/children") as f:
+            children = f.read().split()
+        if len(children) != 1:
+            raise AssertionError(f"the wrapper has children {children}")
+        return int(children[0])
+
+    def stream(self):
+        return bytes(self.term.output)
+
+    def wait_for(self, what, count, timeout=10.0):
+        deadline = time.monotonic() + timeout
+        while bytes(self.term.output).count(what) < count:
+            if time.monotonic() > deadline:
+                raise AssertionError(f"{what!r} not written {count} times within {timeout} s")
+            time.sleep(0.01)
+
+    def wait_quiet(self, seconds, timeout=PHASE_TIMEOUT):
+        deadline = time.monotonic() + timeout
+        last, since = -1, time.monotonic()
+        while True:
+            size = len(self.term.output)
+            now = time.monotonic()
+            if size != last:
+                last, since = size, now
+            elif now - since >= seconds:
+                return
+            if now > deadline:
+                raise AssertionError(f"the terminal was never quiet for {seconds} s")
+            time.sleep(0.02)
+
+    def expect_picture(self, what):
+        """The terminal shows dampplot-png's picture `what`, with no protocol error so far."""
+        self.expect_no_errors()
+        with self.term._cond:
+            shown = self.kitty.shown()
+        expected = self.refs.get(what)
+        if shown != expected:
+            count, first, box = differences(shown, expected)
+            actual_path = os.path.join(self.options.work, f"{what}-actual.png")
+            expected_path = os.path.join(self.options.work, f"{what}-expected.png")
+            write_png(shown, actual_path)
+            write_png(expected, expected_path)
+            raise AssertionError(f"{what}: the terminal shows {count} pixels other than "
+                                 f"dampplot-png's picture within {box}; first (x, y, shown, "
+                                 f"expected): {first}\n  {actual_path}\n  {expected_path}")
+
+    def expect_no_errors(self):
+        if self.kitty.errors:
+            raise AssertionError("the graphics commands break the protocol:\n  "
+                                 + "\n  ".join(self.kitty.errors[:10]))
+        if self.kitty.most_live > LIVE_BOUND:
+            raise AssertionError(f"{self.kitty.most_live} images kept at once, more than "
+                                 f"{LIVE_BOUND}")
+
+    def expect_text_again(self):
+        """No image left, the main screen with its cursor."""
+        screen = self.term.screen
+        if screen.alternate or not screen.cursor_visible or self.kitty.images:
+            raise AssertionError(f"the terminal is left in graphics mode (alternate screen "
+                                 f"{screen.alternate}, cursor shown {screen.cursor_visible}, "
+                                 f"images {sorted(self.kitty.images)})\n" + self.term.dump())
+        self.expect_no_errors()
+
+
+def answer_dialogue(run):
+    dialogue.answer_all(run.term, [dialogue.plain_keys(v) for v in run.values])
+
+
+def to_the_curves(run):
+    answer_dialogue(run)
+    run.wait_for(kitty_stream.ENTER_GRAPHICS, 1)
+    run.wait_quiet(QUIET_SPLASH)
+    run.term.type(" ")
+    run.wait_for(kitty_stream.ENTER_GRAPHICS, 2)
+
+
+def typical_run(run):
+    """The typical run: the splash and the finished plot as dampplot-png draws them, in the
+    exact colours; a bounded number of images kept meanwhile; after the final key no image is
+    left, the text screen with its cursor, status 0."""
+    answer_dialogue(run)
+    run.wait_for(kitty_stream.ENTER_GRAPHICS, 1)
+    run.wait_quiet(QUIET_SPLASH)
+    run.expect_picture("splash")
+    run.term.type(" ")
+    run.wait_for(kitty_stream.LEAVE_GRAPHICS, 1)
+    run.wait_for(kitty_stream.ENTER_GRAPHICS, 2)
+    run.wait_quiet(QUIET_PLOT)
+    if run.stream().count(kitty_stream.LEAVE_GRAPHICS) != 1:
+        raise AssertionError("graphics mode left before the final key")
+    run.expect_picture("plot")
+    run.term.type(" ")
+    expect_end(run.term, 0, 1)
+    run.expect_text_again()
+    print(f"bytes to the terminal: {len(run.stream())}, {run.kitty.transmissions} images, "
+          f"at most {run.kitty.most_live} kept at once")
+
+
+def break_during_the_curves(run):
+    """Ctrl+C while the curves are drawn: "^C" on the text screen, status 255, no image left."""
+    to_the_curves(run)
+    time.sleep(1.0)
+    run.term.type(dialogue.CTRL_C)
+    run.term.wait_screen(lambda s: any("status=" in line for line in s.lines()),
+                         PHASE_TIMEOUT, "the run to end")
+    expect_end(run.term, 255, 2)
+    if run.term.lines()[0] != "^C":
+        raise AssertionError("no \"^C\" on the text screen\n" + run.term.dump())
+    run.expect_text_again()
+
+
+def runtime_error_during_the_curves(run):
+    """An empty interval: the first stroke divides by zero; the message on the text screen."""
+    answer_dialogue(run)
+    run.wait_for(kitty_stream.ENTER_GRAPHICS, 1)
+    run.wait_quiet(QUIET_SPLASH)
+    run.term.type(" ")
+    expect_end(run.term, 200, 2)
+    if run.term.lines()[0] != "Runtime error 200 at DrawCurves.":
+        raise AssertionError("the message is not on the text screen\n" + run.term.dump())
+    run.expect_text_again()
+
+
+def terminated_during_the_curves(run):
+    """SIGTERM while the curves are drawn, perhaps in the middle of an image: the signal's
+    handler ends it and deletes every image."""
+    to_the_curves(run)
+    time.sleep(0.5)
+    os.kill(run.program_pid(), signal.SIGTERM)
+    run.term.wait_screen(lambda s: any("status=" in line for line in s.lines()), 10.0,
+                         "the run to end")
+    run.expect_text_again()
+    text = "\n".join(run.term.lines())
+    if "dampplot: stopped by SIGTERM" not in text or "stty=same" not in text:
+        raise AssertionError("the signal's end is not as on a window:\n" + run.term.dump())
+
+
+def at_prompt(screen):
+    return screen.lines()[screen.cursor()[0]] == SHELL_PROMPT.strip()
+
+
+def stopped_and_continued(run):
+    """Stopped during the curves (SIGTSTP) in a shell with job control: no image is left and
+    the shell's text screen shows; after fg the image comes again whole, and the plot is
+    finished as dampplot-png draws it."""
+    shell = run.term
+    shell.wait_screen(at_prompt, EXIT_TIMEOUT, "the shell's prompt")
+    shell.type(f"{run.options.binary}\r")
+    shell.wait_screen(lambda s: dialogue.PROMPTS[0] in s.lines(), EXIT_TIMEOUT,
+                      "the first prompt")
+    pid = int(open(f"/proc/{shell.pid}/task/{shell.pid}/children").read().split()[0])
+    to_the_curves(run)
+    time.sleep(1.0)
+    os.kill(pid, signal.SIGTSTP)
+    shell.wait_screen(lambda s: "Stopped" in s.text() and not s.alternate, EXIT_TIMEOUT,
+                      "the shell's word on the stop")
+    run.expect_text_again()
+    transmissions = run.kitty.transmissions
+    shell.type("fg\r")
+    run.wait_for(kitty_stream.ENTER_GRAPHICS, 3)
+    run.wait_quiet(QUIET_PLOT)
+    if run.kitty.transmissions <= transmissions:
+        raise AssertionError("nothing shown after the continue")
+    run.expect_picture("plot")
+    shell.type(" ")
+    shell.wait_screen(at_prompt, EXIT_TIMEOUT, "the shell's prompt after the run")
+    run.expect_text_again()
+    shell.type("echo status=$?\r")
+    shell.wait_screen(lambda s: "status=0" in s.lines(), EXIT_TIMEOUT, "the status 0")
+    shell.type("exit\r")
+    shell.wait_exit(EXIT_TIMEOUT)
+
+
+CASES = {
+    "typical_run": (typical_run,),
+    "break_during_the_curves": (break_during_the_curves,),
+    "runtime_error_during_the_curves": (runtime_error_during_the_curves,
+                                        ("5", "5", "2", "0.5", "0", "3")),
+    "terminated_during_the_curves": (terminated_during_the_curves,),
+    "stopped_and_continued": (stopped_and_continued, dialogue.TYPICAL, True),
+}
+
+
+def start(options, values=dialogue.TYPICAL, shell=False):
+    os.makedirs(options.work, exist_ok=True)
+    return KittyRun(options, values, shell)
+
+
+if __name__ == "__main__":
+    sys.exit(case_runner.main(__doc__, CASES, start, (
+        ("--reference-tool", "dampplot-png, for the pictures to compare with"),
+        ("--work", "a directory for pictures and failure reports"))))
