@@ -10,6 +10,16 @@ namespace {
 // 0: not shown; otherwise the protocol shown with, plus one.
 volatile std::sig_atomic_t g_graphics_shown = 0;
 
+// False when the terminal is closed: it has nothing to put back. Async-signal-safe.
+bool WriteNow(std::string_view rest) {
+  while (!rest.empty()) {
+    const ssize_t written = write(STDOUT_FILENO, rest.data(), rest.size());
+    if (written <= 0) return false;
+    rest.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return true;
+}
+
 }  // namespace
 
 std::string_view EnterTerminalGraphicsSequence(TerminalGraphicsProtocol protocol) {
@@ -34,13 +44,9 @@ void LeaveTerminalGraphicsNow() {
   const int shown = g_graphics_shown;
   if (shown == 0) return;
   g_graphics_shown = 0;
-  std::string_view rest =
-      LeaveTerminalGraphicsSequence(static_cast<TerminalGraphicsProtocol>(shown - 1));
-  while (!rest.empty()) {
-    const ssize_t written = write(STDOUT_FILENO, rest.data(), rest.size());
-    if (written <= 0) return;  // a closed terminal has nothing to put back
-    rest.remove_prefix(static_cast<std::size_t>(written));
-  }
+  const auto protocol = static_cast<TerminalGraphicsProtocol>(shown - 1);
+  if (protocol == TerminalGraphicsProtocol::kKitty && !WriteNow(kEndKittyCommand)) return;
+  WriteNow(LeaveTerminalGraphicsSequence(protocol));
 }
 
 }  // namespace dampplot

@@ -14,10 +14,11 @@ enum class TerminalGraphicsProtocol { kSixel, kKitty };
 inline constexpr std::string_view kEnterTerminalGraphics = "\x1b[?1049h\x1b[?25l\x1b[?80h";
 inline constexpr std::string_view kLeaveTerminalGraphics = "\x1b[?80l\x1b[?25h\x1b[?1049l";
 inline constexpr std::string_view kEnterKittyGraphics = "\x1b[?1049h\x1b[?25l";
-// An image being sent when a signal comes is ended first (ST), then every image on the screen
-// is deleted with its data, quietly.
+// Every image on the screen deleted with its data, quietly.
 inline constexpr std::string_view kLeaveKittyGraphics =
-    "\x1b\\\x1b_Ga=d,d=A,q=2\x1b\\\x1b[?25h\x1b[?1049l";
+    "\x1b_Ga=d,d=A,q=2\x1b\\\x1b[?25h\x1b[?1049l";
+// A signal may come while an image is being sent: its handler ends that command first.
+inline constexpr std::string_view kEndKittyCommand = "\x1b\\";
 
 std::string_view EnterTerminalGraphicsSequence(TerminalGraphicsProtocol protocol);
 std::string_view LeaveTerminalGraphicsSequence(TerminalGraphicsProtocol protocol);

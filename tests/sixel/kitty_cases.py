@@ -2,7 +2,9 @@
 """dampplot with its graphics on a terminal that speaks kitty's graphics protocol: no X
 display, a pseudo-terminal that answers the program's questions as kitty 0.26 does, the images
 it receives decoded into what the terminal shows (kitty_stream) and compared with dampplot-png's
-pictures, pixel for pixel and colour for colour; every way out deletes the images.
+pictures, pixel for pixel and colour for colour; every way out deletes the images. And the real
+kitty under a private X server (Mesa's software OpenGL), typed into with xdotool, its
+screenshots compared.
 
     kitty_cases.py --binary dampplot --reference-tool dampplot-png --work DIR CASE
 """
@@ -19,9 +21,11 @@ import dialogue  # noqa: E402
 import kitty_stream  # noqa: E402
 from images import differences, write_png  # noqa: E402
 from session import WRAPPER, References, expect_end  # noqa: E402
-from sixel_cases import PHASE_TIMEOUT, QUIET_PLOT, QUIET_SPLASH, Responder  # noqa: E402
+import subprocess  # noqa: E402
+from sixel_cases import (HERE, PHASE_TIMEOUT, QUIET_PLOT, QUIET_SPLASH, XTERM_WRAPPER,  # noqa: E402
+                         Responder, XtermRun)
 from terminal import TerminalProgram  # noqa: E402
-from xserver import program_env  # noqa: E402
+from xserver import XServer, program_env  # noqa: E402
 
 # The terminal keeps at most this many images: a base and the 60 updates above it, and for a
 # moment a fresh base before those go.
@@ -232,6 +236,101 @@ def stopped_and_continued(run):
     shell.wait_exit(EXIT_TIMEOUT)
 
 
+# --- the real terminal ------------------------------------------------------------------------
+
+KITTY_TITLE = "dampplot in kitty"
+KITTY_SIZE = (1000, 800)
+KITTY_TIMEOUT = 20.0  # kitty starts in about 2 s under software OpenGL on an idle machine
+# The colours of the plot that kitty's text (grey on black) never has.
+PLOT_COLOURS = {"blue": (0x00, 0x00, 0xAA), "light green": (0x55, 0xFF, 0x55),
+                "red": (0xAA, 0x00, 0x00), "yellow": (0xFF, 0xFF, 0x55)}
+
+
+class RealKittyRun(XtermRun):
+    """kitty 0.26 under a private X server, its window at the screen's top-left corner; in it,
+    dampplot without the X display, then the terminal's own report of its modes."""
+
+    def __init__(self, options):
+        self.options = options
+        self.refs = References(options.reference_tool, options.work, dialogue.TYPICAL)
+        self.report = os.path.join(options.work, "modes.txt")
+        if os.path.exists(self.report):
+            os.remove(self.report)
+        self.x = XServer()
+        self.proc = None
+        try:
+            env = dict(self.x.env(program_env(None)), LIBGL_ALWAYS_SOFTWARE="1")
+            self.proc = subprocess.Popen(
+                ["kitty", "--config", "NONE", "-o", "font_size=10",
+                 "-o", "remember_window_size=no",
+                 "-o", f"initial_window_width={KITTY_SIZE[0]}",
+                 "-o", f"initial_window_height={KITTY_SIZE[1]}",
+                 "-T", KITTY_TITLE, "sh", "-c", XTERM_WRAPPER, options.binary,
+                 os.path.join(HERE, "terminal_modes.py"), self.report],
+                env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                stderr=subprocess.DEVNULL, start_new_session=True)
+            self.window = self.x.wait_window(KITTY_TITLE, KITTY_TIMEOUT)
+        except BaseException:
+            self.close()
+            raise
+        self.offset = (0, 0)  # kitty draws its text area from the window's corner
+
+    def type(self, *words):
+        # With no window manager, kitty takes keys once the pointer is over its window.
+        self.x.run_tool(["xdotool", "mousemove", "300", "300"])
+        for word in words:
+            if word == "\r":
+                self.x.run_tool(["xdotool", "key", "Return"])
+            else:
+                self.x.run_tool(["xdotool", "type", "--delay", "20", word])
+
+    def wait_picture(self, what, timeout=PHASE_TIMEOUT):
+        """Screenshots until kitty shows dampplot-png's picture `what`, colour for colour."""
+        expected = self.refs.get(what)
+        deadline = time.monotonic() + timeout
+        while True:
+            image = self.x.screenshot(self.window)
+            if self.shown(image) == expected:
+                return image
+            if time.monotonic() > deadline:
+                path = os.path.join(self.options.work, f"kitty-{what}.png")
+                write_png(image, path)
+                count, first, box = differences(self.shown(image), expected)
+                raise AssertionError(f"kitty does not show the {what} within {timeout} s: "
+                                     f"{count} pixels differ within {box}, first {first} "
+                                     f"(last shot: {path})")
+            time.sleep(0.1)
+
+
+def real_kitty_typical_run(run):
+    """The typical run typed into kitty with xdotool: its screenshots show the splash and the
+    finished plot as dampplot-png draws them; after the last key no picture is left, the
+    terminal shows text with its cursor, and the run ended with status 0."""
+    run.wait_raw_mode()
+    run.type(*[w for value in dialogue.TYPICAL for w in (value, "\r")])
+    run.wait_picture("splash")
+    run.type(" ")
+    run.wait_picture("plot")
+    run.type(" ")
+    deadline = time.monotonic() + KITTY_TIMEOUT
+    while not os.path.exists(run.report):
+        if time.monotonic() > deadline:
+            raise AssertionError("the terminal's modes were not reported after the run")
+        time.sleep(0.05)
+    with open(run.report) as f:
+        modes = f.read().strip()
+    if modes != "status=0 cursor=shown alternate=off":
+        raise AssertionError(f"after the run: {modes}")
+    # No picture is left: none of the plot's colours but the text's.
+    image = run.x.screenshot(run.window)
+    for name, colour in PLOT_COLOURS.items():
+        if image.mask(colour):
+            path = os.path.join(run.options.work, "kitty-after.png")
+            write_png(image, path)
+            raise AssertionError(f"the plot's {name} is still on kitty after the run "
+                                 f"(shot: {path})")
+
+
 CASES = {
     "typical_run": (typical_run,),
     "break_during_the_curves": (break_during_the_curves,),
@@ -239,11 +338,14 @@ CASES = {
                                         ("5", "5", "2", "0.5", "0", "3")),
     "terminated_during_the_curves": (terminated_during_the_curves,),
     "stopped_and_continued": (stopped_and_continued, dialogue.TYPICAL, True),
+    "real_kitty_typical_run": (real_kitty_typical_run, None, False, True),
 }
 
 
-def start(options, values=dialogue.TYPICAL, shell=False):
+def start(options, values=dialogue.TYPICAL, shell=False, real=False):
     os.makedirs(options.work, exist_ok=True)
+    if real:
+        return RealKittyRun(options)
     return KittyRun(options, values, shell)
 
 

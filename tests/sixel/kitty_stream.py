@@ -19,7 +19,7 @@ ROWS, COLS = 30, 100
 ANSWERS = (b"\x1b[4;%d;%dt\x1b[6;%d;%dt\x1b_Gi=31;OK\x1b\\\x1b[?62;c"
            % (ROWS * CELL[1], COLS * CELL[0], CELL[1], CELL[0]))
 ENTER_GRAPHICS = b"\x1b[?1049h\x1b[?25l"
-LEAVE_GRAPHICS = b"\x1b\\\x1b_Ga=d,d=A,q=2\x1b\\\x1b[?25h\x1b[?1049l"
+LEAVE_GRAPHICS = b"\x1b_Ga=d,d=A,q=2\x1b\\\x1b[?25h\x1b[?1049l"
 
 
 class KittyScreen:
