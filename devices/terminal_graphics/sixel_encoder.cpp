@@ -68,13 +68,28 @@ DirtyRect SixelImageArea(const DirtyRect& area) {
   return grown;
 }
 
-std::string EncodeSixel(const Framebuffer& frame, const DirtyRect& area) {
-  const DirtyRect image = SixelImageArea(area);
+std::string EncodeSixel(const Framebuffer& frame, const DirtyRect& area, const Framebuffer* shown) {
+  const auto painted = [&frame, shown](int x, int y) {
+    return shown == nullptr || frame.At(x, y) != shown->At(x, y);
+  };
+  DirtyRect changed = area;
+  if (shown != nullptr) {
+    changed = DirtyRect::NoChange();
+    for (int y = area.y0; y <= area.y1; ++y) {
+      for (int x = area.x0; x <= area.x1; ++x) {
+        if (painted(x, y)) changed.Add(x, y);
+      }
+    }
+    if (changed.Empty()) return {};
+  }
+  const DirtyRect image = SixelImageArea(changed);
   const int end = image.x1 + 1;
 
   std::array<bool, kColours> used{};
   for (int y = image.y0; y <= image.y1; ++y) {
-    for (int x = image.x0; x < end; ++x) used[frame.At(x, y) & 15] = true;
+    for (int x = image.x0; x < end; ++x) {
+      if (painted(x, y)) used[frame.At(x, y) & 15] = true;
+    }
   }
 
   std::string out;
@@ -94,6 +109,7 @@ std::string EncodeSixel(const Framebuffer& frame, const DirtyRect& area) {
     const int rows = std::min(kSixelBandHeight, kScreenHeight - band);
     for (int r = 0; r < rows; ++r) {
       for (int x = image.x0; x < end; ++x) {
+        if (!painted(x, band + r)) continue;
         const int c = frame.At(x, band + r) & 15;
         bits[c][x] = static_cast<std::uint8_t>(bits[c][x] | (1u << r));
         last[c] = std::max(last[c], x);
@@ -112,6 +128,21 @@ std::string EncodeSixel(const Framebuffer& frame, const DirtyRect& area) {
   }
   out += "\x1b\\";
   return out;
+}
+
+std::string SixelImages::Whole(const Framebuffer& frame) {
+  shown_ = frame;
+  return EncodeSixel(frame, DirtyRect::Whole());
+}
+
+std::string SixelImages::Update(const Framebuffer& frame, const DirtyRect& area) {
+  std::string image = EncodeSixel(frame, area, &shown_);
+  for (int y = area.y0; y <= area.y1; ++y) {
+    std::copy_n(&frame.pixels[static_cast<std::size_t>(y) * kScreenWidth + area.x0],
+                area.x1 - area.x0 + 1,
+                &shown_.pixels[static_cast<std::size_t>(y) * kScreenWidth + area.x0]);
+  }
+  return image;
 }
 
 }  // namespace dampplot

@@ -24,18 +24,20 @@ DirtyRect SixelImageArea(const DirtyRect& area);
 
 // One complete image (DCS ... ST) of the framebuffer's pixels in SixelImageArea(area); the
 // colour registers of the palette colours it uses are defined once, at its start. `area` must
-// not be empty.
-std::string EncodeSixel(const Framebuffer& frame, const DirtyRect& area);
+// not be empty. Given what the terminal shows, only the pixels that differ from it are painted,
+// in the bands they lie in, and the others left transparent: nothing at all when none differs.
+std::string EncodeSixel(const Framebuffer& frame, const DirtyRect& area,
+                        const Framebuffer* shown = nullptr);
 
-// Sixel images of the screen: the whole one first, then each changed area in whole bands.
+// Sixel images of the screen: the whole one first, then the pixels each change made differ
+// from what the terminal shows.
 class SixelImages final : public TerminalImages {
  public:
-  std::string Whole(const Framebuffer& frame) override {
-    return EncodeSixel(frame, DirtyRect::Whole());
-  }
-  std::string Update(const Framebuffer& frame, const DirtyRect& area) override {
-    return EncodeSixel(frame, area);
-  }
+  std::string Whole(const Framebuffer& frame) override;
+  std::string Update(const Framebuffer& frame, const DirtyRect& area) override;
+
+ private:
+  Framebuffer shown_;
 };
 
 }  // namespace dampplot

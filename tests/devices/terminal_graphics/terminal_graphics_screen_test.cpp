@@ -77,8 +77,9 @@ TEST(TerminalGraphicsScreen, EntersGraphicsModeDrawsTheScreenAndLeavesIt) {
   const std::string drawn = run.io.Output().substr(entered.size());
   Framebuffer expected_frame{};
   for (int x = 10; x <= 20; ++x) expected_frame.At(x, 100) = colors::kYellow;
-  EXPECT_EQ(drawn, EncodeSixel(expected_frame, {10, 100, 20, 100}))
-      << "only the changed part, in whole sixel bands";
+  const Framebuffer cleared{};
+  EXPECT_EQ(drawn, EncodeSixel(expected_frame, {10, 100, 20, 100}, &cleared))
+      << "only the changed pixels, in whole sixel bands";
 
   const std::size_t before_close = run.io.Output().size();
   run.graph.CloseGraph();
@@ -342,6 +343,42 @@ TEST(SixelEncoder, WritesOnlyTheAreaWithRepeatsAndOneDefinitionPerColour) {
             "$#4!5\?_"      // red: row 5 of the band, five empty columns before it
             "$#15?\?!8B"    // white: rows 0 and 1, two empty columns before them
             "\x1b\\");
+}
+
+TEST(SixelEncoder, AnUpdatePaintsOnlyThePixelsThatDifferAndDefinesOnlyTheirColours) {
+  Framebuffer shown{};
+  for (int x = 0; x < 20; ++x) shown.At(x, 7) = colors::kWhite;
+  Framebuffer frame = shown;
+  frame.At(3, 7) = colors::kRed;     // white before
+  frame.At(5, 8) = colors::kYellow;  // black before
+  frame.At(0, 0) = colors::kBlue;    // outside the area: not sent
+  EXPECT_EQ(EncodeSixel(frame, {0, 6, 19, 11}, &shown),
+            "\x1bP0;1;0q\"1;1;6;12"
+            "#4;2;67;0;0#14;2;100;100;33"  // no black, no white: none of theirs changed
+            "-"                            // band 0 is skipped
+            "#4???A"                       // red: row 1 of the band at column 3
+            "$#14!5?C"                     // yellow: row 2 at column 5
+            "\x1b\\");
+  EXPECT_EQ(EncodeSixel(shown, {0, 6, 19, 11}, &shown), "") << "nothing changed, no image";
+}
+
+TEST(SixelImages, UpdatesFollowWhatTheTerminalShows) {
+  SixelImages images;
+  Framebuffer frame{};
+  EXPECT_EQ(images.Whole(frame), EncodeSixel(frame, DirtyRect::Whole()));
+  frame.At(10, 10) = colors::kRed;
+  const std::string first = images.Update(frame, {10, 10, 10, 10});
+  EXPECT_NE(first, "");
+  EXPECT_EQ(images.Update(frame, {10, 10, 10, 10}), "") << "shown already";
+  frame.At(10, 10) = colors::kBlack;
+  frame.At(11, 10) = colors::kRed;
+  const Framebuffer before = [] {
+    Framebuffer f{};
+    f.At(10, 10) = colors::kRed;
+    return f;
+  }();
+  EXPECT_EQ(images.Update(frame, {10, 10, 11, 10}), EncodeSixel(frame, {10, 10, 11, 10}, &before));
+  EXPECT_EQ(images.Whole(frame), EncodeSixel(frame, DirtyRect::Whole())) << "whole again";
 }
 
 // A screen that opens or not, and counts.
