@@ -53,14 +53,13 @@ int CanvasScreen::PumpEvents(KeySink& sink) {
   int handed_over = 0;
   page::CanvasKey key;
   while (page::TakeCanvasKey(key)) {
-    const DomKeyCodes codes =
+    const WindowKeyMeaning meaning =
         TranslateDomKey({key.key, key.code, key.ctrl, key.alt, key.shift, key.repeat});
-    if (codes.kind == DomKeyCodes::Kind::kBreak) {
+    if (meaning.kind == WindowKeyMeaning::Kind::kBreak) {
       sink.RequestBreak();
       ++handed_over;
-    }
-    for (const char code : codes.codes) {
-      sink.PushKey(static_cast<std::uint8_t>(code));
+    } else if (meaning.kind == WindowKeyMeaning::Kind::kKey) {
+      sink.PushKey(meaning.key);
       ++handed_over;
     }
   }

@@ -1,26 +1,15 @@
 #include "web/dom_keys.h"
 
 #include <array>
-#include <cstdint>
-#include <optional>
+#include <string>
 #include <utility>
-
-#include "platform/console/key_decoder.h"
 
 namespace dampplot {
 namespace {
 
-DomKeyCodes Codes(std::string codes) {
-  return {DomKeyCodes::Kind::kCodes, std::move(codes)};
-}
-
-DomKeyCodes Extended(std::uint8_t scan_code) {
-  return Codes(std::string{'\0', static_cast<char>(scan_code)});
-}
-
 // Keys without a character by their KeyboardEvent.key. The keypad with Num Lock off gives the
 // same names ("Home" for 7), and its 5 is "Clear".
-constexpr std::array<std::pair<std::string_view, ExtendedKey>, 23> kNamedKeys = {{
+constexpr std::array<std::pair<std::string_view, ExtendedKey>, 23> kExtendedKeys = {{
     {"F1", ExtendedKey::kF1},          {"F2", ExtendedKey::kF2},
     {"F3", ExtendedKey::kF3},          {"F4", ExtendedKey::kF4},
     {"F5", ExtendedKey::kF5},          {"F6", ExtendedKey::kF6},
@@ -35,53 +24,55 @@ constexpr std::array<std::pair<std::string_view, ExtendedKey>, 23> kNamedKeys = 
     {"Clear", ExtendedKey::kCenter},
 }};
 
-std::optional<ExtendedKey> NamedKey(std::string_view key) {
-  for (const auto& [name, extended] : kNamedKeys) {
-    if (name == key) return extended;
-  }
-  return std::nullopt;
-}
+constexpr std::array<std::pair<std::string_view, WindowKey::Name>, 4> kNamedKeys = {{
+    {"Enter", WindowKey::Name::kEnter},
+    {"Backspace", WindowKey::Name::kBackspace},
+    {"Tab", WindowKey::Name::kTab},
+    {"Escape", WindowKey::Name::kEscape},
+}};
 
 // A key value that is one character (not a name like "Enter"): its UTF-8 bytes.
 bool IsOneCharacter(std::string_view key) {
   return !key.empty() && Utf8Length(static_cast<std::uint8_t>(key[0])) == key.size();
 }
 
-}  // namespace
-
-DomKeyCodes TranslateDomKey(const DomKeyEvent& event) {
-  if (event.repeat) return {};
+WindowKey NameDomKey(const DomKeyEvent& event) {
+  WindowKey named;
+  named.modifiers = {event.shift, event.alt, event.ctrl};
   // Ctrl+Pause is reported as "Pause", or as "Cancel" where the system turns it into Break.
   if (event.code == "Pause" || event.key == "Pause" || event.key == "Cancel") {
-    return event.ctrl ? DomKeyCodes{DomKeyCodes::Kind::kBreak, {}} : DomKeyCodes{};
+    named.name = WindowKey::Name::kPause;
+    return named;
   }
-  if (event.key == "Enter") return Codes(event.ctrl ? "\n" : "\r");
-  if (event.key == "Backspace") return Codes(event.ctrl ? "\x7f" : "\b");
-  if (event.key == "Tab") return event.shift ? Extended(kBackTabScanCode) : Codes("\t");
-  if (event.key == "Escape") return Codes("\x1b");
-  if (const std::optional<ExtendedKey> named = NamedKey(event.key)) {
-    // As in the window: a function key takes Alt before Ctrl before Shift; the other keys
-    // know only Ctrl.
-    const bool function_key = *named <= ExtendedKey::kF12;
-    const KeyModifiers modifiers =
-        function_key ? KeyModifiers{event.shift, event.alt, event.ctrl && !event.alt}
-                     : KeyModifiers{false, false, event.ctrl};
-    return Extended(ScanCodeOf(*named, modifiers));
+  for (const auto& [name, key_name] : kNamedKeys) {
+    if (event.key == name) {
+      named.name = key_name;
+      return named;
+    }
   }
-  if (!IsOneCharacter(event.key)) return {};  // modifiers, dead keys, media keys
+  for (const auto& [name, extended] : kExtendedKeys) {
+    if (event.key == name) {
+      named.name = WindowKey::Name::kExtended;
+      named.extended = extended;
+      return named;
+    }
+  }
+  // Anything else with a name of more than one character: modifiers, dead keys, media keys.
+  if (IsOneCharacter(event.key)) {
+    named.name = WindowKey::Name::kCharacter;
+    named.character = std::string(event.key);
+  }
+  return named;
+}
 
-  // Ctrl with a letter or one of [ \ ] gives the control character; the layout decides which
-  // key is which letter. With Alt as well (AltGr), the character itself.
-  if (event.ctrl && !event.alt) {
-    const char c = event.key[0];
-    if (c >= 'a' && c <= 'z') return Codes(std::string(1, static_cast<char>(c - 'a' + 1)));
-    if (c >= 'A' && c <= 'Z') return Codes(std::string(1, static_cast<char>(c - 'A' + 1)));
-    if (c == '[') return Codes("\x1b");
-    if (c == '\\') return Codes("\x1c");
-    if (c == ']') return Codes("\x1d");
-    return {};
-  }
-  return Codes(std::string(event.key));
+}  // namespace
+
+WindowKeyMeaning TranslateDomKey(const DomKeyEvent& event) {
+  if (event.repeat) return {};
+  WindowKeyMeaning meaning = MeaningOf(NameDomKey(event));
+  // The page has no text input of its own: a key's character comes with its keydown.
+  if (meaning.kind == WindowKeyMeaning::Kind::kTyped) meaning.kind = WindowKeyMeaning::Kind::kKey;
+  return meaning;
 }
 
 }  // namespace dampplot

@@ -1,10 +1,10 @@
-// What a key pressed on the page's canvas means to the console: the codes ReadKey returns, or
-// the break. The rules are the window's: a character gives its bytes, a key without one gives 0
-// and its PC scan code, Ctrl with a letter its control character, Ctrl+Pause the break.
+// The page canvas's keys by their browser names, and what a key pressed on the canvas means to
+// the console: the window's rules (platform/keys/window_key.h).
 #pragma once
 
-#include <string>
 #include <string_view>
+
+#include "platform/keys/window_key.h"
 
 namespace dampplot {
 
@@ -18,16 +18,6 @@ struct DomKeyEvent {
   bool repeat = false;  // held down: the window takes a key once per press
 };
 
-struct DomKeyCodes {
-  enum class Kind {
-    kIgnored,  // a modifier, a repeat, a key the keyboard gives no code for
-    kCodes,    // `codes` go to the key queue in order
-    kBreak,    // Ctrl+Break
-  };
-  Kind kind = Kind::kIgnored;
-  std::string codes;
-};
-
-DomKeyCodes TranslateDomKey(const DomKeyEvent& event);
+WindowKeyMeaning TranslateDomKey(const DomKeyEvent& event);
 
 }  // namespace dampplot

@@ -391,19 +391,20 @@ int SdlScreen::PumpEvents(KeySink& sink) {
       case SDL_KEYDOWN: {
         last_key_was_repeat_ = event.key.repeat != 0;
         if (last_key_was_repeat_) break;
-        const WindowKey key = TranslateKeyDown(event.key.keysym.sym, event.key.keysym.mod);
-        if (key.kind == WindowKey::Kind::kBreak) {
+        const WindowKeyMeaning key = TranslateKeyDown(event.key.keysym.sym, event.key.keysym.mod);
+        if (key.kind == WindowKeyMeaning::Kind::kBreak) {
           sink.RequestBreak();
           ++delivered;
+        } else if (key.kind == WindowKeyMeaning::Kind::kKey) {
+          sink.PushKey(key.key);
+          ++delivered;
         }
-        for (int i = 0; i < key.count; ++i) sink.PushKey(key.codes[i]);
-        delivered += key.count;
         break;
       }
       case SDL_TEXTINPUT:
         if (!std::exchange(last_key_was_repeat_, false)) {
-          for (const char* c = event.text.text; *c != '\0'; ++c) {
-            sink.PushKey(static_cast<std::uint8_t>(*c));
+          for (const Key& key : CharacterKeys(event.text.text)) {
+            sink.PushKey(key);
             ++delivered;
           }
         }

@@ -15,6 +15,12 @@ constexpr auto kMaxPauseLag = std::chrono::milliseconds(100);
 constexpr std::uint8_t kTerminalEnter = '\r';
 constexpr std::uint8_t kPipedLineEnd = '\n';
 
+// What ReadKey gives for a key, one code a call: a character's bytes, or 0 and the scan code.
+std::string CodesOf(const Key& key) {
+  if (key.HasCharacter()) return key.text;
+  return {'\0', static_cast<char>(key.scan_code)};
+}
+
 }  // namespace
 
 Console::Console(ConsoleIo& io)
@@ -87,10 +93,12 @@ std::optional<std::string> Console::ReadEditedLine() {
   editor_.Begin();
   bool began = false;
   for (;;) {
-    if (std::optional<Key> key = TakeKey(keys_)) {
+    if (!keys_.empty()) {
+      Key key = std::move(keys_.front());
+      keys_.pop_front();
       began = true;
       std::string echo;
-      const bool ended = editor_.Apply(*key, echo);
+      const bool ended = editor_.Apply(key, echo);
       if (!echo.empty()) io_.Write(echo);
       if (ended) return editor_.Line();
     } else if (input_ended_) {
@@ -115,8 +123,9 @@ std::optional<std::string> Console::ReadEditedLine() {
 int Console::ReadKey() {
   ActOnBreak();
   pause_deadline_.reset();
-  if (keys_.empty()) FlushWindow();
-  while (keys_.empty()) {
+  const auto no_key = [this] { return rest_of_key_.empty() && keys_.empty(); };
+  if (no_key()) FlushWindow();
+  while (no_key()) {
     if (!input_ended_) {
       FillQueue(Clock::time_point::max());
     } else if (window_ != nullptr) {
@@ -126,8 +135,12 @@ int Console::ReadKey() {
     }
     ActOnBreak();
   }
-  const std::uint8_t code = keys_.front();
-  keys_.pop_front();
+  if (rest_of_key_.empty()) {
+    rest_of_key_ = CodesOf(keys_.front());
+    keys_.pop_front();
+  }
+  const auto code = static_cast<std::uint8_t>(rest_of_key_.front());
+  rest_of_key_.erase(0, 1);
   return code;
 }
 
@@ -153,18 +166,18 @@ void Console::Delay(int milliseconds) {
 bool Console::FillQueue(Clock::time_point deadline) {
   if (input_ended_) return false;
   int byte = io_.ReadByte(deadline, window_, *this);
-  std::string codes;
+  std::vector<Key> keys;
   while (byte >= 0) {
-    decoder_.Feed(static_cast<std::uint8_t>(byte), codes);
+    decoder_.Feed(static_cast<std::uint8_t>(byte), keys);
     if (!decoder_.Waiting()) break;
     const Clock::time_point rest_deadline =
         io_.Now() + std::chrono::milliseconds(KeyDecoder::kRestOfKeyMs);
     do {
       byte = io_.ReadByte(rest_deadline, window_, *this);
     } while (byte == ConsoleIo::kNoByte && io_.Now() < rest_deadline);
-    if (byte < 0) decoder_.Expire(codes);
+    if (byte < 0) decoder_.Expire(keys);
   }
-  for (const char code : codes) keys_.push_back(static_cast<std::uint8_t>(code));
+  for (Key& key : keys) keys_.push_back(std::move(key));
   if (byte == ConsoleIo::kInputEnd) input_ended_ = true;
   return !input_ended_;
 }
@@ -203,8 +216,8 @@ void Console::FlushWindow() {
   if (window_ != nullptr) window_->Flush();
 }
 
-void Console::PushKey(std::uint8_t code) {
-  keys_.push_back(code);
+void Console::PushKey(const Key& key) {
+  keys_.push_back(key);
 }
 
 void Console::RequestBreak() {
@@ -223,6 +236,7 @@ void Console::ActOnBreak() {
 void Console::StopOnBreak() {
   break_requested_ = false;
   keys_.clear();
+  rest_of_key_.clear();
   decoder_.Reset();
   io_.DiscardTypedAhead();
   io_.Write("^C\n");

@@ -44,7 +44,8 @@ class Console final : public KeySink {
   // input has ended before the line began it leaves I/O error 106 pending and gives "".
   std::string ReadConsoleLine();
 
-  // Waits for one key, no echo; a key without a character gives 0, then its scan code. Once
+  // Waits for one key, no echo, and gives its codes one a call: a key without a character gives
+  // 0, then its scan code at the next call without waiting; a character gives its bytes. Once
   // input has ended only the window's keys can come; with no window either it gives
   // kEndOfInputChar at once rather than wait for ever.
   int ReadKey();
@@ -65,7 +66,7 @@ class Console final : public KeySink {
 
   // KeySink. The break stop drops the keys typed ahead, writes "^C" and a line end, and throws
   // Halt(255); RequestBreak leaves it to the next key read or console write.
-  void PushKey(std::uint8_t code) override;
+  void PushKey(const Key& key) override;
   void RequestBreak() override;
   [[noreturn]] void BreakNow() override;
 
@@ -86,7 +87,10 @@ class Console final : public KeySink {
   WindowEvents* window_ = nullptr;
   KeyDecoder decoder_;
   LineEditor editor_;
-  std::deque<std::uint8_t> keys_;  // the key queue: terminal and window keys in arrival order
+  std::deque<Key> keys_;  // the key queue: terminal and window keys in arrival order
+  // The codes ReadKey has still to give of the key it took last: a scan code after the 0, the
+  // rest of a character's bytes.
+  std::string rest_of_key_;
   bool input_ended_ = false;
   bool break_requested_ = false;
   int io_error_ = 0;

@@ -1,49 +1,20 @@
 #include "platform/console/key_decoder.h"
 
 #include <algorithm>
-#include <array>
 #include <iterator>
-#include <string_view>
+#include <optional>
 
 #include "platform/keys/csi.h"
+#include "platform/keys/scan_codes.h"
 
 namespace dampplot {
 namespace {
 
-struct ScanCodes {
-  std::uint8_t plain, shift, ctrl, alt;  // 0: the PC keyboard has no code for it
-};
-
-// Indexed by ExtendedKey.
-constexpr std::array<ScanCodes, 23> kScanCodes = {{
-    {59, 84, 94, 104},     // F1
-    {60, 85, 95, 105},     // F2
-    {61, 86, 96, 106},     // F3
-    {62, 87, 97, 107},     // F4
-    {63, 88, 98, 108},     // F5
-    {64, 89, 99, 109},     // F6
-    {65, 90, 100, 110},    // F7
-    {66, 91, 101, 111},    // F8
-    {67, 92, 102, 112},    // F9
-    {68, 93, 103, 113},    // F10
-    {133, 135, 137, 139},  // F11
-    {134, 136, 138, 140},  // F12
-    {72, 0, 141, 152},     // Up
-    {80, 0, 145, 160},     // Down
-    {75, 0, 115, 155},     // Left
-    {77, 0, 116, 157},     // Right
-    {71, 0, 119, 151},     // Home
-    {79, 0, 117, 159},     // End
-    {73, 0, 132, 153},     // Page Up
-    {81, 0, 118, 161},     // Page Down
-    {82, 0, 146, 162},     // Insert
-    {83, 0, 147, 163},     // Delete
-    {76, 0, 143, 0},       // keypad 5
-}};
-
-void PushScanCode(std::uint8_t scan_code, std::string& codes) {
-  codes.push_back('\0');
-  codes.push_back(static_cast<char>(scan_code));
+void PushScanCode(std::uint8_t scan_code, std::vector<Key>& keys) {
+  keys.push_back(Key::Extended(scan_code));
+}
+void PushCharacter(std::uint8_t byte, std::vector<Key>& keys) {
+  keys.push_back(Key::Character(std::string(1, static_cast<char>(byte))));
 }
 
 // One row of a table from what a terminal sends to what it means.
@@ -110,131 +81,129 @@ KeyModifiers ModifiersOfParameter(int parameter) {
 
 }  // namespace
 
-std::uint8_t ScanCodeOf(ExtendedKey key, KeyModifiers modifiers) {
-  const ScanCodes& codes = kScanCodes[static_cast<std::size_t>(key)];
-  if (modifiers.ctrl && codes.ctrl != 0) return codes.ctrl;
-  if (modifiers.alt && codes.alt != 0) return codes.alt;
-  if (modifiers.shift && codes.shift != 0) return codes.shift;
-  return codes.plain;
-}
-
-std::size_t Utf8Length(std::uint8_t lead) {
-  if (lead >= 0xC2 && lead <= 0xDF) return 2;
-  if (lead >= 0xE0 && lead <= 0xEF) return 3;
-  if (lead >= 0xF0 && lead <= 0xF4) return 4;
-  return 1;
-}
-
 void KeyDecoder::Reset() {
   state_ = State::kGround;
   held_.clear();
   utf8_length_ = 0;
 }
 
-void KeyDecoder::FeedGround(std::uint8_t byte, std::string& codes) {
+void KeyDecoder::Feed(std::uint8_t byte, std::vector<Key>& keys) {
+  switch (state_) {
+    case State::kGround:
+      FeedGround(byte, keys);
+      return;
+    case State::kEscape:
+      FeedEscape(byte, keys);
+      return;
+    case State::kCsi:
+    case State::kSs3:
+      FeedSequence(byte, keys);
+      return;
+    case State::kOverlong:
+      FeedOverlong(byte, keys);
+      return;
+    case State::kCsiBracket:
+      FeedLinuxFunctionKey(byte, keys);
+      return;
+    case State::kUtf8:
+    case State::kAltUtf8:
+      FeedUtf8(byte, keys);
+      return;
+  }
+}
+
+void KeyDecoder::FeedGround(std::uint8_t byte, std::vector<Key>& keys) {
   held_.clear();
   if (byte == kEscByte) {
     state_ = State::kEscape;
   } else if (byte == 0) {
-    PushScanCode(kCtrlAtScanCode, codes);
+    PushScanCode(kCtrlAtScanCode, keys);
   } else if (Utf8Length(byte) > 1) {
-    state_ = State::kUtf8;
-    utf8_length_ = Utf8Length(byte);
-    held_.push_back(static_cast<char>(byte));
+    StartUtf8(State::kUtf8, byte);
   } else {
-    codes.push_back(static_cast<char>(byte));
+    PushCharacter(byte, keys);
   }
 }
 
-void KeyDecoder::Feed(std::uint8_t byte, std::string& codes) {
-  switch (state_) {
-    case State::kGround:
-      FeedGround(byte, codes);
-      return;
+void KeyDecoder::StartUtf8(State state, std::uint8_t lead) {
+  state_ = state;
+  utf8_length_ = Utf8Length(lead);
+  held_.assign(1, static_cast<char>(lead));
+}
 
-    case State::kEscape:
-      if (byte == '[') {
-        state_ = State::kCsi;
-      } else if (byte == 'O') {
-        state_ = State::kSs3;
-      } else if (Utf8Length(byte) > 1) {
-        // Alt with a character beyond ASCII: no PC key has it; its bytes are taken and dropped.
-        state_ = State::kAltUtf8;
-        utf8_length_ = Utf8Length(byte);
-        held_.assign(1, static_cast<char>(byte));
-      } else if (byte >= 0x20 && byte < 0x7F) {
-        // Esc with a character in the same burst: the terminal's Alt key with that character, a
-        // key without a character (dropped where the PC keyboard has no code for it).
-        state_ = State::kGround;
-        if (const std::optional<std::uint8_t> scan_code = AltScanCode(byte)) {
-          PushScanCode(*scan_code, codes);
-        }
-      } else {
-        // Esc followed by a control byte: the Esc key, then that byte.
-        codes.push_back(static_cast<char>(kEscByte));
-        state_ = State::kGround;
-        FeedGround(byte, codes);
-      }
-      return;
-
-    case State::kCsi:
-    case State::kSs3:
-      if (state_ == State::kCsi && held_.empty() && byte == '[') {
-        state_ = State::kCsiBracket;  // the Linux console's F1 to F5: ESC [ [ A to E
-      } else if (IsCsiParameterByte(byte)) {
-        if (held_.size() < kMaxSequenceBytes) {
-          held_.push_back(static_cast<char>(byte));
-        } else {
-          state_ = State::kOverlong;
-        }
-      } else if (IsCsiFinalByte(byte)) {
-        FinishSequence(byte, codes);
-      } else {
-        // A control byte cuts the sequence short: the sequence is dropped, the byte is a key.
-        state_ = State::kGround;
-        FeedGround(byte, codes);
-      }
-      return;
-
-    case State::kOverlong:
-      if (IsCsiParameterByte(byte)) return;
-      state_ = State::kGround;
-      if (!IsCsiFinalByte(byte)) FeedGround(byte, codes);
-      return;
-
-    case State::kCsiBracket:
-      state_ = State::kGround;
-      if (byte >= 'A' && byte <= 'E') {
-        PushScanCode(
-            ScanCodeOf(static_cast<ExtendedKey>(static_cast<int>(ExtendedKey::kF1) + (byte - 'A'))),
-            codes);
-      } else if (!IsCsiFinalByte(byte)) {
-        FeedGround(byte, codes);
-      }
-      return;
-
-    case State::kUtf8:
-    case State::kAltUtf8: {
-      const bool kept = state_ == State::kUtf8;
-      if (!IsUtf8Continuation(byte)) {
-        // A cut character keeps its bytes; the new byte starts a key of its own.
-        if (kept) codes += held_;
-        state_ = State::kGround;
-        FeedGround(byte, codes);
-        return;
-      }
-      held_.push_back(static_cast<char>(byte));
-      if (held_.size() == utf8_length_) {
-        if (kept) codes += held_;
-        held_.clear();
-        state_ = State::kGround;
-      }
-      return;
+void KeyDecoder::FeedEscape(std::uint8_t byte, std::vector<Key>& keys) {
+  if (byte == '[') {
+    state_ = State::kCsi;
+  } else if (byte == 'O') {
+    state_ = State::kSs3;
+  } else if (Utf8Length(byte) > 1) {
+    // Alt with a character beyond ASCII: no PC key has it; its bytes are taken and dropped.
+    StartUtf8(State::kAltUtf8, byte);
+  } else if (byte >= 0x20 && byte < 0x7F) {
+    // Esc with a character in the same burst: the terminal's Alt key with that character, a
+    // key without a character (dropped where the PC keyboard has no code for it).
+    state_ = State::kGround;
+    if (const std::optional<std::uint8_t> scan_code = AltScanCode(byte)) {
+      PushScanCode(*scan_code, keys);
     }
+  } else {
+    // Esc followed by a control byte: the Esc key, then that byte.
+    PushCharacter(kEscByte, keys);
+    state_ = State::kGround;
+    FeedGround(byte, keys);
   }
 }
 
-void KeyDecoder::FinishSequence(std::uint8_t final_byte, std::string& codes) {
+void KeyDecoder::FeedSequence(std::uint8_t byte, std::vector<Key>& keys) {
+  if (state_ == State::kCsi && held_.empty() && byte == '[') {
+    state_ = State::kCsiBracket;  // the Linux console's F1 to F5: ESC [ [ A to E
+  } else if (IsCsiParameterByte(byte)) {
+    if (held_.size() < kMaxSequenceBytes) {
+      held_.push_back(static_cast<char>(byte));
+    } else {
+      state_ = State::kOverlong;
+    }
+  } else if (IsCsiFinalByte(byte)) {
+    FinishSequence(byte, keys);
+  } else {
+    // A control byte cuts the sequence short: the sequence is dropped, the byte is a key.
+    state_ = State::kGround;
+    FeedGround(byte, keys);
+  }
+}
+
+void KeyDecoder::FeedOverlong(std::uint8_t byte, std::vector<Key>& keys) {
+  if (IsCsiParameterByte(byte)) return;
+  state_ = State::kGround;
+  if (!IsCsiFinalByte(byte)) FeedGround(byte, keys);
+}
+
+void KeyDecoder::FeedLinuxFunctionKey(std::uint8_t byte, std::vector<Key>& keys) {
+  state_ = State::kGround;
+  if (byte >= 'A' && byte <= 'E') {
+    PushScanCode(ScanCodeOf(FunctionKey(1 + byte - 'A')), keys);
+  } else if (!IsCsiFinalByte(byte)) {
+    FeedGround(byte, keys);
+  }
+}
+
+void KeyDecoder::FeedUtf8(std::uint8_t byte, std::vector<Key>& keys) {
+  const bool kept = state_ == State::kUtf8;
+  if (!IsUtf8Continuation(byte)) {
+    // A cut character keeps its bytes; the new byte starts a key of its own.
+    if (kept) keys.push_back(Key::Character(held_));
+    state_ = State::kGround;
+    FeedGround(byte, keys);
+    return;
+  }
+  held_.push_back(static_cast<char>(byte));
+  if (held_.size() == utf8_length_) {
+    if (kept) keys.push_back(Key::Character(held_));
+    held_.clear();
+    state_ = State::kGround;
+  }
+}
+void KeyDecoder::FinishSequence(std::uint8_t final_byte, std::vector<Key>& keys) {
   const bool csi = state_ == State::kCsi;
   state_ = State::kGround;
   const std::optional<CsiParameters> parameters = ParseCsiParameters(held_);
@@ -245,7 +214,7 @@ void KeyDecoder::FinishSequence(std::uint8_t final_byte, std::string& codes) {
   const int first = parameters->NumberOr(0, 1);
   const int second = parameters->NumberOr(1, 1);
   if (csi && final_byte == 'Z') {
-    PushScanCode(kBackTabScanCode, codes);
+    PushScanCode(kBackTabScanCode, keys);
     return;
   }
   std::optional<ExtendedKey> key;
@@ -258,34 +227,13 @@ void KeyDecoder::FinishSequence(std::uint8_t final_byte, std::string& codes) {
     // ESC [ 1 ; m X carries the modifiers second; old terminals sent ESC O m X.
     modifiers = ModifiersOfParameter(csi ? second : first);
   }
-  if (key) PushScanCode(ScanCodeOf(*key, modifiers), codes);
+  if (key) PushScanCode(ScanCodeOf(*key, modifiers), keys);
 }
 
-void KeyDecoder::Expire(std::string& codes) {
-  if (state_ == State::kEscape) codes.push_back(static_cast<char>(kEscByte));
-  if (state_ == State::kUtf8) codes += held_;
+void KeyDecoder::Expire(std::vector<Key>& keys) {
+  if (state_ == State::kEscape) PushCharacter(kEscByte, keys);
+  if (state_ == State::kUtf8) keys.push_back(Key::Character(held_));
   Reset();
-}
-
-std::optional<Key> TakeKey(std::deque<std::uint8_t>& codes) {
-  if (codes.empty()) return std::nullopt;
-  Key key;
-  const std::uint8_t first = codes.front();
-  codes.pop_front();
-  if (first == 0) {
-    if (!codes.empty()) {
-      key.scan_code = codes.front();
-      codes.pop_front();
-    }
-    return key;
-  }
-  key.text.push_back(static_cast<char>(first));
-  const std::size_t length = Utf8Length(first);
-  while (key.text.size() < length && !codes.empty() && IsUtf8Continuation(codes.front())) {
-    key.text.push_back(static_cast<char>(codes.front()));
-    codes.pop_front();
-  }
-  return key;
 }
 
 }  // namespace dampplot

@@ -2,16 +2,16 @@
 // waits. Keeps the console free of any windowing library.
 #pragma once
 
-#include <cstdint>
+#include "platform/keys/key.h"
 
 namespace dampplot {
 
-// Receives the window's keys, in the codes ReadKey returns.
+// Receives the window's keys.
 class KeySink {
  public:
   virtual ~KeySink() = default;
-  // One code of the key queue; a key without a character is pushed as 0 then its scan code.
-  virtual void PushKey(std::uint8_t code) = 0;
+  // One key for the key queue.
+  virtual void PushKey(const Key& key) = 0;
   // Ctrl+Break: sets the break flag, acted upon at the next key read or console write.
   virtual void RequestBreak() = 0;
   // The window was closed: the break stop, at once. Throws Halt(255).
@@ -26,7 +26,7 @@ class WindowEvents {
   // (the waits then look at the window every few milliseconds).
   virtual int EventFd() const = 0;
   // Reads every pending window event into `sink`, without waiting; returns how many it handed
-  // over (codes pushed and breaks requested), so a wait knows whether the window gave anything.
+  // over (keys pushed and breaks requested), so a wait knows whether the window gave anything.
   virtual int PumpEvents(KeySink& sink) = 0;
   // Shows everything drawn so far; called before the console starts to wait.
   virtual void Flush() = 0;

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/console/key_decoder.h"
+#include "platform/keys/key.h"
 
 namespace dampplot {
 

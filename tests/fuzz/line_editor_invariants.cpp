@@ -3,7 +3,6 @@
 // The editor is driven as a terminal drives it (bytes through the key decoder) and through the
 // console's own line reads, typed and piped.
 #include <cstdint>
-#include <deque>
 #include <exception>
 #include <string>
 #include <string_view>
@@ -32,28 +31,25 @@ std::string RunEditorAndModel(std::string_view bytes, std::uint8_t enter, bool e
   KeyDecoder decoder;
   LineEditor editor(enter);
   LineModel model(enter);
-  std::deque<std::uint8_t> queue;
   editor.Begin();
   model.Begin();
 
   std::string broken;
-  const auto drain = [&](const std::string& codes) {
-    for (const char c : codes) queue.push_back(static_cast<std::uint8_t>(c));
-    while (broken.empty()) {
-      const std::optional<Key> key = TakeKey(queue);
-      if (!key) break;
+  const auto drain = [&](const std::vector<Key>& keys) {
+    for (const Key& key : keys) {
+      if (!broken.empty()) break;
       std::string echo, expected_echo;
-      const bool ended = editor.Apply(*key, echo);
+      const bool ended = editor.Apply(key, echo);
       const std::string line = editor.Line();
-      const bool expected_ended = model.Apply(*key, expected_echo);
+      const bool expected_ended = model.Apply(key, expected_echo);
       const std::string expected_line = model.Line();
       if (ended != expected_ended) {
-        broken = "key " + KeyName(*key) + (ended ? " ended" : " did not end") + " the line";
+        broken = "key " + KeyName(key) + (ended ? " ended" : " did not end") + " the line";
       } else if (echo != expected_echo) {
-        broken = "key " + KeyName(*key) + " echoed " + Printable(echo) + ", expected " +
+        broken = "key " + KeyName(key) + " echoed " + Printable(echo) + ", expected " +
                  Printable(expected_echo);
       } else if (line != expected_line) {
-        broken = "after key " + KeyName(*key) + " the line is " + Printable(line) + ", expected " +
+        broken = "after key " + KeyName(key) + " the line is " + Printable(line) + ", expected " +
                  Printable(expected_line);
       } else if (model.Length() > kLineCap) {
         broken = "more than 126 characters held";
@@ -65,19 +61,19 @@ std::string RunEditorAndModel(std::string_view bytes, std::uint8_t enter, bool e
     }
   };
 
-  // Keys are taken from the queue once a burst of bytes has left the decoder with no key half
-  // read, as the console does: the codes of one burst may join into one character.
-  std::string codes;
+  // Keys are taken once a burst of bytes has left the decoder with no key half read, as the
+  // console does.
+  std::vector<Key> keys;
   for (const char byte : bytes) {
-    decoder.Feed(static_cast<std::uint8_t>(byte), codes);
-    if (expire_each && decoder.Waiting()) decoder.Expire(codes);
+    decoder.Feed(static_cast<std::uint8_t>(byte), keys);
+    if (expire_each && decoder.Waiting()) decoder.Expire(keys);
     if (decoder.Waiting()) continue;
-    drain(codes);
-    codes.clear();
+    drain(keys);
+    keys.clear();
     if (!broken.empty()) return broken;
   }
-  decoder.Expire(codes);
-  drain(codes);
+  decoder.Expire(keys);
+  drain(keys);
   if (!broken.empty()) return broken;
   if (model.Began()) {
     std::string echo, expected_echo;

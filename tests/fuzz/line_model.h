@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/console/key_decoder.h"
+#include "platform/keys/key.h"
 
 namespace dampplot::fuzz {
 

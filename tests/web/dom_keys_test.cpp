@@ -8,10 +8,16 @@
 namespace dampplot {
 namespace {
 
-using Kind = DomKeyCodes::Kind;
+using Kind = WindowKeyMeaning::Kind;
 
 std::string Ext(int scan_code) {
   return std::string{'\0', static_cast<char>(scan_code)};
+}
+
+// The codes ReadKey gives for the key: a character's bytes, or 0 and the scan code.
+std::string Codes(const Key& key) {
+  if (key.HasCharacter()) return key.text;
+  return key.scan_code != 0 ? Ext(key.scan_code) : "";
 }
 
 TEST(DomKeysTest, KeysGiveTheWindowsCodes) {
@@ -51,9 +57,9 @@ TEST(DomKeysTest, KeysGiveTheWindowsCodes) {
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.event.key) + (c.event.ctrl ? " ctrl" : "") +
                  (c.event.alt ? " alt" : "") + (c.event.shift ? " shift" : ""));
-    const DomKeyCodes got = TranslateDomKey(c.event);
-    EXPECT_EQ(got.kind, Kind::kCodes);
-    EXPECT_EQ(got.codes, c.codes);
+    const WindowKeyMeaning got = TranslateDomKey(c.event);
+    EXPECT_EQ(got.kind, Kind::kKey);
+    EXPECT_EQ(Codes(got.key), c.codes);
   }
 }
 
@@ -71,9 +77,9 @@ TEST(DomKeysTest, CtrlPauseIsTheBreakAndOtherKeysGiveNothing) {
   };
   for (const DomKeyEvent& event : nothing) {
     SCOPED_TRACE(std::string(event.key));
-    const DomKeyCodes got = TranslateDomKey(event);
-    EXPECT_EQ(got.kind, Kind::kIgnored);
-    EXPECT_TRUE(got.codes.empty());
+    const WindowKeyMeaning got = TranslateDomKey(event);
+    EXPECT_EQ(got.kind, Kind::kNothing);
+    EXPECT_EQ(Codes(got.key), "");
   }
 }
 

@@ -14,10 +14,12 @@ struct KeyCase {
   std::vector<int> codes;  // empty: no code of its own
 };
 
-std::vector<int> CodesOf(const WindowKey& key) {
-  std::vector<int> codes;
-  for (int i = 0; i < key.count; ++i) codes.push_back(key.codes[static_cast<std::size_t>(i)]);
-  return codes;
+// The codes ReadKey gives for the key: a character's bytes, or 0 and the scan code.
+std::vector<int> CodesOf(const WindowKeyMeaning& meaning) {
+  const Key& key = meaning.key;
+  if (key.HasCharacter()) return {key.text.begin(), key.text.end()};
+  if (key.scan_code != 0) return {0, key.scan_code};
+  return {};
 }
 
 TEST(SdlKeys, KeysGiveCharacterCodesOrZeroAndAScanCode) {
@@ -66,18 +68,19 @@ TEST(SdlKeys, KeysGiveCharacterCodesOrZeroAndAScanCode) {
       {SDLK_UNKNOWN, KMOD_NONE, {}},
   };
   for (const KeyCase& c : cases) {
-    const WindowKey key = TranslateKeyDown(c.key, c.modifiers);
+    const WindowKeyMeaning key = TranslateKeyDown(c.key, c.modifiers);
     EXPECT_EQ(CodesOf(key), c.codes) << SDL_GetKeyName(c.key) << " with modifiers " << c.modifiers;
-    EXPECT_EQ(key.kind, c.codes.empty() ? WindowKey::Kind::kIgnored : WindowKey::Kind::kCodes);
+    EXPECT_EQ(key.kind,
+              c.codes.empty() ? WindowKeyMeaning::Kind::kNothing : WindowKeyMeaning::Kind::kKey);
   }
 }
 
 TEST(SdlKeys, CtrlPauseIsTheBreak) {
   const int with_ctrl[] = {KMOD_LCTRL, KMOD_RCTRL, KMOD_LCTRL | KMOD_LSHIFT};
   for (const int ctrl : with_ctrl) {
-    const WindowKey key = TranslateKeyDown(SDLK_PAUSE, static_cast<std::uint16_t>(ctrl));
-    EXPECT_EQ(key.kind, WindowKey::Kind::kBreak);
-    EXPECT_EQ(key.count, 0);
+    const WindowKeyMeaning key = TranslateKeyDown(SDLK_PAUSE, static_cast<std::uint16_t>(ctrl));
+    EXPECT_EQ(key.kind, WindowKeyMeaning::Kind::kBreak);
+    EXPECT_EQ(CodesOf(key), std::vector<int>{});
   }
 }
 

@@ -124,14 +124,13 @@ TEST(Console, WithAnIoErrorPendingTextOperationsDoNothing) {
 TEST(Console, ReadKeyGivesKeysInArrivalOrder) {
   MemoryConsoleIo io("a\x1b[A\x1b", Kind::kTyped);
   Console console(io);
-  console.PushKey('w');  // a window key that came first
+  console.PushKey(Key::Character("w"));  // a window key that came first
   EXPECT_EQ(console.ReadKey(), 'w');
   EXPECT_EQ(console.ReadKey(), 'a');
   EXPECT_EQ(console.ReadKey(), 0) << "Up has no character";
   EXPECT_EQ(console.ReadKey(), 72) << "its scan code follows";
   EXPECT_EQ(console.ReadKey(), 27) << "a lone Esc";
-  console.PushKey(0);  // F1 in the window
-  console.PushKey(59);
+  console.PushKey(Key::Extended(59));  // F1 in the window
   EXPECT_EQ(console.ReadKey(), 0);
   EXPECT_EQ(console.ReadKey(), 59);
   EXPECT_EQ(io.Output(), "") << "no echo";
@@ -142,11 +141,11 @@ TEST(Console, TypedKeysKeepTheirPlaceAmongWindowKeysDuringAPause) {
   Console console(io);
   ScriptedWindow window;
   window.on_pump = [](KeySink& sink, int) {
-    sink.PushKey('w');
+    sink.PushKey(Key::Character("w"));
     return 1;
   };
   console.AttachWindow(&window);
-  console.PushKey('p');
+  console.PushKey(Key::Character("p"));
   console.Delay(14);
   console.AttachWindow(nullptr);
   EXPECT_EQ(console.ReadKey(), 'p');
@@ -160,7 +159,7 @@ TEST(Console, AtTheEndOfPipedInputReadKeyWaitsForTheWindow) {
   ScriptedWindow window;
   window.on_pump = [](KeySink& sink, int pump) {
     if (pump != 3) return 0;
-    sink.PushKey('k');
+    sink.PushKey(Key::Character("k"));
     return 1;
   };
   console.AttachWindow(&window);
@@ -214,7 +213,7 @@ TEST(Console, PauseChainCatchesUpRestartsAfterAStallAndAfterAKeyRead) {
        {14, 14, 14}},
       {"after a key read: starts afresh",
        [](MemoryConsoleIo& io, Console& console) {
-         console.PushKey('k');
+         console.PushKey(Key::Character("k"));
          io.AdvanceClock(milliseconds(30));
          console.ReadKey();
        },
@@ -284,7 +283,7 @@ TEST(Console, TheBreakIsActedUponAtTheNextKeyReadOrConsoleWrite) {
 TEST(Console, TheBreakStopDiscardsTypedAheadKeys) {
   MemoryConsoleIo io("");
   Console console(io);
-  console.PushKey('a');
+  console.PushKey(Key::Character("a"));
   console.RequestBreak();
   ExpectBreakStop(
       io, [&] { console.ReadKey(); }, "", "ReadKey");

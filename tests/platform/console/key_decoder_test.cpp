@@ -1,23 +1,32 @@
-// Terminal bytes to the codes of the key queue, and the queue's codes back to whole keys.
+// Terminal bytes to the keys of the key queue, each shown as the codes ReadKey gives for it.
 #include "platform/console/key_decoder.h"
 
 #include <gtest/gtest.h>
 
-#include <deque>
 #include <string>
+#include <vector>
 
 namespace dampplot {
 namespace {
 
 using namespace std::string_literals;
 
+// The keys' codes: a character's bytes, 0 and the scan code for a key without a character.
+std::string Codes(const std::vector<Key>& keys) {
+  std::string codes;
+  for (const Key& key : keys) {
+    codes += key.HasCharacter() ? key.text : "\0"s + static_cast<char>(key.scan_code);
+  }
+  return codes;
+}
+
 // Feeds `bytes`, then lets whatever is still held expire (no more bytes came in time).
 std::string Decode(const std::string& bytes) {
   KeyDecoder decoder;
-  std::string codes;
-  for (const char byte : bytes) decoder.Feed(static_cast<std::uint8_t>(byte), codes);
-  decoder.Expire(codes);
-  return codes;
+  std::vector<Key> keys;
+  for (const char byte : bytes) decoder.Feed(static_cast<std::uint8_t>(byte), keys);
+  decoder.Expire(keys);
+  return Codes(keys);
 }
 
 std::string Extended(std::uint8_t scan_code) {
@@ -46,17 +55,17 @@ TEST(KeyDecoder, EscapeSequencesGiveZeroAndTheScanCode) {
 
 TEST(KeyDecoder, ASequenceSplitAcrossReadsIsStillOneKey) {
   KeyDecoder decoder;
-  std::string codes;
-  decoder.Feed(0x1b, codes);
+  std::vector<Key> keys;
+  decoder.Feed(0x1b, keys);
   EXPECT_TRUE(decoder.Waiting());
-  decoder.Feed('[', codes);
-  decoder.Feed('1', codes);
+  decoder.Feed('[', keys);
+  decoder.Feed('1', keys);
   EXPECT_TRUE(decoder.Waiting());
-  EXPECT_EQ(codes, "");
-  decoder.Feed('5', codes);
-  decoder.Feed('~', codes);
+  EXPECT_EQ(Codes(keys), "");
+  decoder.Feed('5', keys);
+  decoder.Feed('~', keys);
   EXPECT_FALSE(decoder.Waiting());
-  EXPECT_EQ(codes, Extended(63));
+  EXPECT_EQ(Codes(keys), Extended(63));
 }
 
 TEST(KeyDecoder, EscAloneOrBeforeAControlByteIsTheEscKey) {
@@ -120,13 +129,13 @@ TEST(KeyDecoder, NulIsCtrlAtAndOtherBytesPassAsTheyAre) {
 
 TEST(KeyDecoder, Utf8CharactersAreHeldUntilWhole) {
   KeyDecoder decoder;
-  std::string codes;
-  decoder.Feed(0xC5, codes);  // first byte of "ż"
+  std::vector<Key> keys;
+  decoder.Feed(0xC5, keys);  // first byte of "ż"
   EXPECT_TRUE(decoder.Waiting());
-  EXPECT_EQ(codes, "");
-  decoder.Feed(0xBC, codes);
+  EXPECT_EQ(Codes(keys), "");
+  decoder.Feed(0xBC, keys);
   EXPECT_FALSE(decoder.Waiting());
-  EXPECT_EQ(codes, "ż");
+  EXPECT_EQ(Codes(keys), "ż");
 
   EXPECT_EQ(Decode("€𝄞"), "€𝄞");
   // A cut character keeps its bytes; so do bytes that start no character.
@@ -138,18 +147,29 @@ TEST(KeyDecoder, Utf8CharactersAreHeldUntilWhole) {
   EXPECT_EQ(Decode("\xFF\x80"), "\xFF\x80");
 }
 
-TEST(TakeKey, GroupsTheQueueIntoWholeKeys) {
-  const std::string queued = "a"s + Extended(59) + "ż" + "\x80" + "\xC5";
-  std::deque<std::uint8_t> codes(queued.begin(), queued.end());
-  std::vector<Key> keys;
-  while (auto key = TakeKey(codes)) keys.push_back(*key);
-  ASSERT_EQ(keys.size(), 5u);
-  EXPECT_EQ(keys[0].text, "a");
-  EXPECT_FALSE(keys[1].HasCharacter());
-  EXPECT_EQ(keys[1].scan_code, 59);
-  EXPECT_EQ(keys[2].text, "ż");
-  EXPECT_EQ(keys[3].text, "\x80");
-  EXPECT_EQ(keys[4].text, "\xC5") << "a lead byte with nothing after it";
+// What the line editor takes as one character: a whole or cut UTF-8 character, a stray byte.
+TEST(KeyDecoder, EachCharacterIsOneKey) {
+  const struct {
+    std::string bytes;
+    std::vector<std::string> keys;
+  } cases[] = {
+      {"a\xC5\xBC\xE2\x82\xAC", {"a", "ż", "€"}},
+      {"\xE2\x82", {"\xE2\x82"}},
+      {"\xE2"
+       "a",
+       {"\xE2", "a"}},
+      {"\xFF\x80\xC5", {"\xFF", "\x80", "\xC5"}},
+      {"\x1b[A\x1b", {"", "\x1b"}},
+  };
+  for (const auto& c : cases) {
+    KeyDecoder decoder;
+    std::vector<Key> keys;
+    for (const char byte : c.bytes) decoder.Feed(static_cast<std::uint8_t>(byte), keys);
+    decoder.Expire(keys);
+    std::vector<std::string> texts;
+    for (const Key& key : keys) texts.push_back(key.text);
+    EXPECT_EQ(texts, c.keys) << testing::PrintToString(c.bytes);
+  }
 }
 
 }  // namespace

@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <deque>
 #include <string>
 #include <vector>
 
@@ -27,22 +26,21 @@ constexpr char kPause = '\xC0';
 // Types `bytes` as a terminal sends them, through the key decoder, into one editor.
 Typed Type(const std::string& bytes) {
   KeyDecoder decoder;
-  std::string codes;
+  std::vector<Key> keys;
   for (const char byte : bytes) {
     if (byte == kPause) {
-      decoder.Expire(codes);
+      decoder.Expire(keys);
     } else {
-      decoder.Feed(static_cast<std::uint8_t>(byte), codes);
+      decoder.Feed(static_cast<std::uint8_t>(byte), keys);
     }
   }
-  decoder.Expire(codes);
-  std::deque<std::uint8_t> queue(codes.begin(), codes.end());
+  decoder.Expire(keys);
 
   LineEditor editor(kEnter);
   Typed typed;
   editor.Begin();
-  while (auto key = TakeKey(queue)) {
-    if (editor.Apply(*key, typed.echo)) {
+  for (const Key& key : keys) {
+    if (editor.Apply(key, typed.echo)) {
       typed.lines.push_back(editor.Line());
       editor.Begin();
     }

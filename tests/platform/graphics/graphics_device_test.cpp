@@ -54,7 +54,7 @@ class OneKeyWindow final : public WindowEvents {
   int EventFd() const override { return -1; }
   int PumpEvents(KeySink& sink) override {
     if (given_) return 0;
-    sink.PushKey('k');
+    sink.PushKey(Key::Character("k"));
     given_ = true;
     return 1;
   }
