@@ -31,25 +31,30 @@ void EnterGraphics(PlotSession& session, Platform& platform) {
   }
 }
 
-int RunProgram(Platform& platform) {
+int RunProgram(Platform& platform, const PhaseListener& listener) {
   PlotSession session;
   PhaseRunner phases(platform.console);
+  const auto phase = [&](std::string_view name, auto&& operation) {
+    if (listener) listener(name, session);
+    phases.Phase(name, operation);
+  };
   return phases.Run([&] {
     platform.console.ClearScreen();
-    phases.Phase("ReadParameters", [&] { ReadParameters(session, platform); });
-    phases.Phase("BuildSampleTables", [&] { BuildSampleTables(session); });
-    phases.Phase("BuildIntegralTable", [&] { BuildIntegralTable(session); });
-    phases.Phase("FindValueRange", [&] { FindValueRange(session); });
+    phase("ReadParameters", [&] { ReadParameters(session, platform); });
+    phase("BuildSampleTables", [&] { BuildSampleTables(session); });
+    phase("BuildIntegralTable", [&] { BuildIntegralTable(session); });
+    phase("FindValueRange", [&] { FindValueRange(session); });
 
     platform.graph.SetWindowTitle(std::string(kSplashWindowTitle));
-    phases.Phase("EnterGraphics", [&] { EnterGraphics(session, platform); });
-    phases.Phase("ShowSplash", [&] { ShowSplash(session, platform); });
+    phase("EnterGraphics", [&] { EnterGraphics(session, platform); });
+    phase("ShowSplash", [&] { ShowSplash(session, platform); });
 
     platform.graph.SetWindowTitle(PlotWindowTitle(session));
-    phases.Phase("EnterGraphics", [&] { EnterGraphics(session, platform); });
-    phases.Phase("DrawPlotScreen", [&] { DrawPlotScreen(session, platform); });
-    phases.Phase("DrawCurves", [&] { DrawCurves(session, platform); });
+    phase("EnterGraphics", [&] { EnterGraphics(session, platform); });
+    phase("DrawPlotScreen", [&] { DrawPlotScreen(session, platform); });
+    phase("DrawCurves", [&] { DrawCurves(session, platform); });
 
+    if (listener) listener("ReadKey", session);
     platform.console.ReadKey();
     platform.graph.CloseGraph();
   });

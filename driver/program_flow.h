@@ -1,6 +1,7 @@
 // The one pass of a run, from the cleared console to the exit status.
 #pragma once
 
+#include <functional>
 #include <string_view>
 
 #include "platform/platform.h"
@@ -15,8 +16,12 @@ inline constexpr std::string_view kSplashWindowTitle =
 // in one line on standard error.
 void EnterGraphics(PlotSession& session, Platform& platform);
 
+// Told as each phase operation begins, and as the last key is awaited ("ReadKey"), with the
+// session as the phases before have left it: the page says what is on its screen.
+using PhaseListener = std::function<void(std::string_view phase, const PlotSession& session)>;
+
 // Runs the program on `platform` and returns its exit status. A run-time error is reported here,
 // with the phase it stopped in as its location.
-int RunProgram(Platform& platform);
+int RunProgram(Platform& platform, const PhaseListener& listener = {});
 
 }  // namespace dampplot

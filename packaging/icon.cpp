@@ -52,4 +52,17 @@ IndexedImage PlotIcon(const Framebuffer& frame) {
   return icon;
 }
 
+IndexedImage Enlarged(const IndexedImage& image, int scale) {
+  IndexedImage large;
+  large.width = image.width * scale;
+  large.height = image.height * scale;
+  large.pixels.resize(static_cast<std::size_t>(large.width * large.height));
+  for (int y = 0; y < large.height; ++y) {
+    for (int x = 0; x < large.width; ++x) {
+      large.pixels[static_cast<std::size_t>(y * large.width + x)] = image.At(x / scale, y / scale);
+    }
+  }
+  return large;
+}
+
 }  // namespace dampplot

@@ -14,4 +14,7 @@ inline constexpr int kIconSize = 128;
 // the colour drawn last on the plot screen (curves over axes over the frame over black).
 IndexedImage PlotIcon(const Framebuffer& frame);
 
+// `image` with each pixel a `scale` x `scale` block.
+IndexedImage Enlarged(const IndexedImage& image, int scale);
+
 }  // namespace dampplot

@@ -1,7 +1,9 @@
 // Draws the program's icon at build time: the plot of the typical run (0 to 10, A 2, a 0.5, b 0,
-// c 3) on the window-less device, shrunk to an icon.
-//   dampplot-icon FILE.png
+// c 3) on the window-less device, shrunk to an icon; SCALE enlarges each of its pixels to a
+// block, for the larger icons an installed web page wants.
+//   dampplot-icon FILE.png [SCALE]
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "display/screens.h"
@@ -14,8 +16,9 @@
 
 int main(int argc, char** argv) {
   using namespace dampplot;
-  if (argc != 2) {
-    std::fputs("usage: dampplot-icon FILE.png\n", stderr);
+  const int scale = argc == 3 ? std::atoi(argv[2]) : 1;
+  if (argc < 2 || argc > 3 || scale < 1 || scale > kMaxPngScale) {
+    std::fputs("usage: dampplot-icon FILE.png [SCALE]\n", stderr);
     return 2;
   }
   PlotSession session;
@@ -34,7 +37,7 @@ int main(int argc, char** argv) {
   DrawCurves(session, devices.platform);
 
   std::string error;
-  if (!WriteIndexedPng(PlotIcon(devices.graph.Pixels()), argv[1], &error)) {
+  if (!WriteIndexedPng(Enlarged(PlotIcon(devices.graph.Pixels()), scale), argv[1], &error)) {
     std::fprintf(stderr, "dampplot-icon: cannot write %s\n", error.c_str());
     return 1;
   }

@@ -48,6 +48,15 @@ EM_JS(void, dampplot_paint_canvas, (const std::uint8_t* rgba, int x, int y, int 
   Module.page.paint(HEAPU8.slice(rgba, rgba + width * height * 4), x, y, width, height);
 });
 
+EM_JS(void, dampplot_line_read, (const char* bytes, int length), {
+  Module.page.lineRead(HEAPU8.slice(bytes, bytes + length));
+});
+
+EM_JS(void, dampplot_phase_begins, (const char* phase, int phase_length, const char* values,
+                                    int values_length), {
+  Module.page.phaseBegins(UTF8ToString(phase, phase_length), UTF8ToString(values, values_length));
+});
+
 EM_JS(void, dampplot_run_ended, (int status), {
   Module.page.ended(status);
 });
@@ -99,6 +108,15 @@ void ShowTerminal() {
 
 void PaintCanvas(const std::uint8_t* rgba, int x, int y, int width, int height) {
   dampplot_paint_canvas(rgba, x, y, width, height);
+}
+
+void LineRead(std::string_view line) {
+  dampplot_line_read(line.data(), static_cast<int>(line.size()));
+}
+
+void PhaseBegins(std::string_view phase, std::string_view values) {
+  dampplot_phase_begins(phase.data(), static_cast<int>(phase.size()), values.data(),
+                        static_cast<int>(values.size()));
 }
 
 void RunEnded(int status) {

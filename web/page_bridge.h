@@ -38,6 +38,12 @@ void ShowTerminal();
 // Paints `width` x `height` pixels, rows of RGBA bytes, at (x, y) of the canvas.
 void PaintCanvas(const std::uint8_t* rgba, int x, int y, int width, int height);
 
+// A line the dialogue read, as edited: the page types a run's lines again on request.
+void LineRead(std::string_view line);
+// A phase of the run begins. `values` are the texts the page tells it with, one a line: for
+// the plot the six values typed, and once the curves are drawn the value range too.
+void PhaseBegins(std::string_view phase, std::string_view values);
+
 // The run is over: the page shows its status and offers another run.
 void RunEnded(int status);
 

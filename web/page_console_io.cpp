@@ -73,4 +73,8 @@ void PageConsoleIo::DiscardTypedAhead() {
   next_ = 0;
 }
 
+void PageConsoleIo::LineEdited(std::string_view line) {
+  page::LineRead(line);
+}
+
 }  // namespace dampplot

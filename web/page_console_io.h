@@ -21,6 +21,7 @@ class PageConsoleIo final : public ConsoleIo {
   void WaitUntil(Clock::time_point deadline, WindowEvents* window, KeySink& sink) override;
   bool TakeInterrupt() override;
   void DiscardTypedAhead() override;
+  void LineEdited(std::string_view line) override;
 
  private:
   // Moves what was typed into `typed_`; the interrupt key sets the flag instead.

@@ -2,14 +2,32 @@
 // graphics on the page's canvas. When the run ends the page shows the exit status.
 #include <exception>
 #include <string>
+#include <string_view>
 
 #include "base/run_stop.h"
 #include "driver/program_flow.h"
+#include "driver/window_title.h"
 #include "web/canvas_screen.h"
 #include "web/page_bridge.h"
 #include "web/page_console_io.h"
 
 namespace {
+
+// What the page says of a phase: the plot's six values, and the value range once it is drawn.
+void TellPhase(std::string_view phase, const dampplot::PlotSession& session) {
+  using dampplot::ShortRealText;
+  std::string values;
+  if (phase == "DrawPlotScreen" || phase == "ReadKey") {
+    for (const dampplot::Real value :
+         {session.IntervalStart, session.IntervalEnd, session.Amplitude, session.Decay,
+          session.ExpShift, session.Frequency}) {
+      values += ShortRealText(value) + "\n";
+    }
+  }
+  if (phase == "ReadKey")
+    values += ShortRealText(session.YMin) + "\n" + ShortRealText(session.YMax);
+  dampplot::page::PhaseBegins(phase, values);
+}
 
 int Run() {
   try {
@@ -18,7 +36,7 @@ int Run() {
     dampplot::CanvasScreen screen(terminal);
     dampplot::GraphicsDevice graph(screen, console);
     dampplot::Platform platform{console, graph};
-    return dampplot::RunProgram(platform);
+    return dampplot::RunProgram(platform, TellPhase);
   } catch (const std::exception& fault) {
     dampplot::page::WriteToTerminal(std::string("dampplot: internal error: ") + fault.what() +
                                     "\n");

@@ -100,13 +100,17 @@ std::optional<std::string> Console::ReadEditedLine() {
       std::string echo;
       const bool ended = editor_.Apply(key, echo);
       if (!echo.empty()) io_.Write(echo);
-      if (ended) return editor_.Line();
+      if (ended) {
+        io_.LineEdited(editor_.Line());
+        return editor_.Line();
+      }
     } else if (input_ended_) {
       if (!began) return std::nullopt;
       // The last line of piped input may lack its line end; it still counts as a line.
       std::string echo;
       editor_.End(echo);
       io_.Write(echo);
+      io_.LineEdited(editor_.Line());
       return editor_.Line();
     } else {
       FillQueue(Clock::time_point::max());

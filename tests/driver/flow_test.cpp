@@ -94,5 +94,38 @@ TEST(Flow, BreakDuringTheCurvesIsActedUponAtTheFinalKeyRead) {
   EXPECT_TRUE(run.graph.InGraphicsMode()) << "the break stop does not leave graphics mode";
 }
 
+// The listener hears each phase as it begins, with what the phases before it wrote: the
+// dialogue's values before the plot, the value range before the last key.
+TEST(Flow, PhaseListenerHearsEachPhaseWithTheSessionSoFar) {
+  const struct {
+    std::string answers;
+    std::vector<std::string> phases;
+  } cases[] = {
+      {kTypicalAnswers + "  ",
+       {"ReadParameters", "BuildSampleTables", "BuildIntegralTable", "FindValueRange",
+        "EnterGraphics", "ShowSplash", "EnterGraphics", "DrawPlotScreen", "DrawCurves", "ReadKey"}},
+      {"0\n1.5x\n", {"ReadParameters"}},
+      {"0\n10\n0\n0.5\n0\n3\n ",
+       {"ReadParameters", "BuildSampleTables", "BuildIntegralTable", "FindValueRange",
+        "EnterGraphics", "ShowSplash", "EnterGraphics", "DrawPlotScreen"}},
+  };
+  for (const auto& c : cases) {
+    ScriptedRun run(c.answers);
+    std::vector<std::string> heard;
+    Real amplitude_at_plot;
+    Real range_at_key;
+    run.Start([&](std::string_view phase, const PlotSession& session) {
+      heard.emplace_back(phase);
+      if (phase == "DrawPlotScreen") amplitude_at_plot = session.Amplitude;
+      if (phase == "ReadKey") range_at_key = session.YMax - session.YMin;
+    });
+    EXPECT_EQ(heard, c.phases) << c.answers;
+    if (heard.size() == 10) {
+      EXPECT_EQ(amplitude_at_plot, Real::FromInt(2));
+      EXPECT_GT(range_at_key, Real::FromInt(9)) << "about -3.75 to 6";
+    }
+  }
+}
+
 }  // namespace
 }  // namespace dampplot

@@ -53,5 +53,22 @@ TEST(PlotIcon, OnePixelLinesSurviveAndTheCurvesCoverTheAxes) {
   EXPECT_EQ(green, 0) << "nothing outside the frame is shown";
 }
 
+// The larger icons keep the small one's pixels, each as a whole block.
+TEST(PlotIcon, EnlargedMakesEachPixelABlock) {
+  IndexedImage small;
+  small.width = 2;
+  small.height = 1;
+  small.pixels = {colors::kBlue, colors::kYellow};
+  const IndexedImage large = Enlarged(small, 3);
+  ASSERT_EQ(large.width, 6);
+  ASSERT_EQ(large.height, 3);
+  for (int y = 0; y < 3; ++y) {
+    for (int x = 0; x < 6; ++x) {
+      EXPECT_EQ(large.At(x, y), x < 3 ? colors::kBlue : colors::kYellow) << x << "," << y;
+    }
+  }
+  EXPECT_EQ(Enlarged(small, 1).pixels, small.pixels);
+}
+
 }  // namespace
 }  // namespace dampplot

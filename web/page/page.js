@@ -1,6 +1,7 @@
-// The page around dampplot: an 80x25 terminal for the text console, a 640x480 canvas shown in
-// its place while graphics mode is on, the input the program has not taken yet, and the end of
-// a run with its exit status. Each run is a fresh instance of the program.
+// The page around dampplot: a terminal for the text console, a 640x480 canvas shown in its place
+// while graphics mode is on, the input the program has not taken yet, what a screen reader is
+// told of each phase, and the end of a run: its picture, its outcome and what can be done next.
+// Each run is a fresh instance of the program.
 'use strict';
 
 (() => {
@@ -8,16 +9,56 @@
   const ROWS = 25;
   const WIDTH = 640;
   const HEIGHT = 480;
+  // The terminal keeps 80 columns down to this font size; below, it has fewer columns.
+  const SMALLEST_FONT = 12;
+  const LARGEST_FONT = 18;
+  const LINE_HEIGHT = 1.2; // of a terminal row, over its font size (about, for the fit)
+  // What the page holds for the program at most: keys typed or pasted ahead beyond this are
+  // dropped, as a full keyboard buffer drops them (a line holds 126 characters, the dialogue
+  // six lines). The break key always gets through.
+  const TYPED_AHEAD_LIMIT = 64 * 1024;
+  const PRESSED_AHEAD_LIMIT = 256;
+  // A value from a link is cut to what one line of the dialogue holds.
+  const LINK_VALUE_BYTES = 126;
+  const INTERRUPT_KEY = 3; // Ctrl+C as the terminal sends it
+  // The dialogue's prompts, in order, and the link's names for the values they ask.
+  const PROMPTS = [
+    'Podaj poczatkowa wartosc przedzialu a:',
+    'Podaj koncowa wartosc przedzialu b:',
+    'Podaj A:',
+    'Podaj a:',
+    'Podaj b:',
+    'Podaj c:',
+  ];
+  const VALUE_NAMES = ['start', 'end', 'A', 'a', 'b', 'c'];
+  // What each run-time error means, to someone who typed the values.
+  const ERROR_MEANINGS = {
+    106: 'A value typed is not a number. The decimal mark is a point (0.5, not 0,5).',
+    200: 'Division by zero: the interval has no length, or the three curves have one value ' +
+      'everywhere (A is 0, say), so the plot has no height.',
+    205: 'Overflow: a value grew beyond the range of the numbers (exp of more than about 88).',
+    207: 'A value is too large to be placed on the screen.',
+  };
 
   const terminalElement = document.getElementById('terminal');
   const canvas = document.getElementById('screen');
   const context = canvas.getContext('2d', { alpha: false });
   const endPanel = document.getElementById('end');
+  const outcome = document.getElementById('outcome');
+  const outcomeMeaning = document.getElementById('outcome-meaning');
+  const reasonLine = document.getElementById('reason');
   const statusOutput = document.getElementById('status');
   const messageElement = document.getElementById('message');
+  const saveButton = document.getElementById('save');
   const againButton = document.getElementById('again');
+  const againSameButton = document.getElementById('again-same');
+  const copyLinkButton = document.getElementById('copy-link');
+  const copiedOutput = document.getElementById('copied');
+  const announcement = document.getElementById('announcement');
+  const keyboardButton = document.getElementById('keyboard');
 
-  // The default (DOM) renderer: the terminal's text is in the page.
+  // The default (DOM) renderer, so the terminal's text is in the page; the screen-reader mode
+  // mirrors its rows and what is written into an accessible tree and a live region.
   const terminal = new Terminal({
     cols: COLUMNS,
     rows: ROWS,
@@ -25,8 +66,19 @@
     scrollback: 0,
     cursorBlink: false,
     fontFamily: 'monospace',
+    screenReaderMode: true,
   });
   terminal.open(terminalElement);
+  // A phone offers its number keys for the dialogue; the guide's button gives the full keyboard.
+  terminal.textarea.setAttribute('inputmode', 'decimal');
+  terminal.textarea.setAttribute('enterkeyhint', 'enter');
+  terminalElement.addEventListener('click', () => terminal.focus());
+  keyboardButton.addEventListener('click', () => {
+    const full = keyboardButton.getAttribute('aria-pressed') !== 'true';
+    keyboardButton.setAttribute('aria-pressed', String(full));
+    terminal.textarea.setAttribute('inputmode', full ? 'text' : 'decimal');
+    terminal.focus();
+  });
 
   const encoder = new TextEncoder();
   const decoder = new TextDecoder();
@@ -39,15 +91,71 @@
     })
     .then((bytes) => WebAssembly.compile(bytes));
 
-  // The canvas is enlarged by the largest whole factor that fits the window.
-  function fitCanvas() {
-    const factor = Math.max(1, Math.floor(Math.min(window.innerWidth / WIDTH,
-                                                   (window.innerHeight - 48) / HEIGHT)));
-    canvas.style.width = `${WIDTH * factor}px`;
-    canvas.style.height = `${HEIGHT * factor}px`;
+  // The width of a monospace character at a font size of 1 px.
+  const characterWidth = (() => {
+    const measure = document.createElement('canvas').getContext('2d');
+    measure.font = '100px monospace';
+    return measure.measureText('M'.repeat(10)).width / 1000;
+  })();
+
+  // Beside the screen, where there is room for both, the guide takes a column of its own.
+  const GUIDE_COLUMN = 320 + 16; // its width and the gap
+  function pageWidth() {
+    const style = getComputedStyle(document.body);
+    return document.documentElement.clientWidth - parseFloat(style.paddingLeft) -
+      parseFloat(style.paddingRight);
   }
-  window.addEventListener('resize', fitCanvas);
-  fitCanvas();
+  function guideBeside() {
+    return pageWidth() >= COLUMNS * characterWidth * SMALLEST_FONT + GUIDE_COLUMN;
+  }
+
+  // The room for the screen: the page's width, less the guide's column beside it.
+  function room() {
+    const across = pageWidth() - (guideBeside() ? GUIDE_COLUMN : 0);
+    return { width: Math.max(1, across), height: Math.max(1, window.innerHeight - 16) };
+  }
+
+  // 80x25 at the largest font that fits, up to a comfortable size; on a narrow screen, at the
+  // smallest readable font, as many columns as fit. The program's lines wrap there.
+  function fitTerminal() {
+    const space = room();
+    const across = Math.floor(space.width / (COLUMNS * characterWidth));
+    const down = Math.floor(space.height / (ROWS * LINE_HEIGHT));
+    let fontSize = Math.min(LARGEST_FONT, across, Math.max(SMALLEST_FONT, down));
+    let columns = COLUMNS;
+    if (fontSize < SMALLEST_FONT) {
+      fontSize = SMALLEST_FONT;
+      columns = Math.max(10, Math.floor(space.width / (fontSize * characterWidth)));
+    }
+    if (terminal.options.fontSize !== fontSize) terminal.options.fontSize = fontSize;
+    // The terminal's own cell may be a little wider than measured: drop columns until it fits.
+    for (;;) {
+      if (terminal.cols !== columns) terminal.resize(columns, ROWS);
+      const screen = terminalElement.querySelector('.xterm-screen');
+      if (!screen || screen.getBoundingClientRect().width <= space.width || columns <= 10) break;
+      columns -= 1;
+    }
+    terminalElement.dataset.columns = String(terminal.cols);
+  }
+
+  // The canvas at the largest whole scale that fits; below 640x480 of room, the largest
+  // fraction.
+  function fitCanvas() {
+    const space = room();
+    const fits = Math.min(space.width / WIDTH, space.height / HEIGHT);
+    const scale = fits >= 1 ? Math.floor(fits) : fits;
+    canvas.style.width = `${WIDTH * scale}px`;
+    canvas.style.height = `${HEIGHT * scale}px`;
+    if (scale < 1) canvas.dataset.fraction = ''; else delete canvas.dataset.fraction;
+  }
+
+  function fit() {
+    document.body.dataset.layout = guideBeside() ? 'beside' : 'below';
+    fitTerminal();
+    fitCanvas();
+  }
+  window.addEventListener('resize', fit);
+  fit();
 
   // Sets a timer; returns the function that cancels it.
   function setTimer(callback, milliseconds) {
@@ -55,18 +163,79 @@
     return () => clearTimeout(timer);
   }
 
+  // The canvas takes the terminal's place. The terminal stays laid out beneath it, unseen, so
+  // that it goes on showing what is written to it (a terminal out of view is not drawn).
+  function coverTerminal(covered) {
+    if (covered) terminalElement.dataset.covered = '';
+    else delete terminalElement.dataset.covered;
+  }
+
   function graphicsShown() {
     return !canvas.hidden;
   }
 
+  function say(text) {
+    announcement.textContent = text;
+  }
+
+  // The function with the run's values, as the plot is told: six texts, start to c.
+  function describeFunction(values) {
+    const [start, end, A, a, b, c] = values;
+    return `f(x)=A*exp(-a*x+b)*sin(c*x) with A=${A}, a=${a}, b=${b}, c=${c}, ` +
+      `x from ${start} to ${end}`;
+  }
+
+  // Keys held down on the page, by their code: a control takes the focus only once the key
+  // that ended a run is up, so that its repeats cannot press it.
+  const heldKeys = new Set();
+  let afterKeysUp = null;
+  function whenKeysUp(callback) {
+    if (heldKeys.size === 0) callback();
+    else afterKeysUp = callback;
+  }
+  document.addEventListener('keydown', (event) => {
+    heldKeys.add(event.code);
+    // A held key's repeats do not press the page's controls.
+    if (event.repeat && event.target instanceof Element &&
+        event.target.closest('button, summary, a')) {
+      event.preventDefault();
+    }
+  }, true);
+  document.addEventListener('keyup', (event) => {
+    heldKeys.delete(event.code);
+    if (heldKeys.size === 0 && afterKeysUp) {
+      const callback = afterKeysUp;
+      afterKeysUp = null;
+      callback();
+    }
+  }, true);
+  window.addEventListener('blur', () => {
+    heldKeys.clear();
+    if (afterKeysUp) {
+      const callback = afterKeysUp;
+      afterKeysUp = null;
+      callback();
+    }
+  });
+
   // What one run has been given and not yet taken, and the wait it may be in.
   class Run {
-    constructor() {
-      this.typed = [];      // bytes typed into the terminal
+    // `typedAhead`: bytes typed before the run asks for them; `linkValues`: six texts or
+    // nulls, each typed when its prompt is shown.
+    constructor(typedAhead, linkValues) {
+      this.typed = [...typedAhead]; // bytes typed into the terminal
       this.pressed = [];    // keydown events on the canvas
       this.wake = null;     // ends the program's current wait for input
+      this.tapIsKey = false; // in the splash or the last key's wait
       this.over = false;
       this.shownWhileGraphics = ''; // text written to the terminal while it was hidden
+      this.output = '';     // the tail of what was written, for the run-time error's line
+      this.linesRead = [];  // the dialogue's lines, as edited
+      this.linkValues = linkValues;
+      this.promptsSeen = 0;
+      this.dialogueText = ''; // written since the last prompt seen
+      this.pictured = false; // the canvas has shown something in this run
+      this.values = null;    // the plot's six values, as the program tells them
     }
 
     arrived() {
@@ -77,12 +246,44 @@
       }
     }
 
+    type(bytes) {
+      for (const byte of bytes) {
+        if (byte === INTERRUPT_KEY || this.typed.length < TYPED_AHEAD_LIMIT) this.typed.push(byte);
+      }
+      this.arrived();
+    }
+
+    press(event) {
+      if (this.pressed.length < PRESSED_AHEAD_LIMIT) this.pressed.push(event);
+      this.arrived();
+    }
+
+    // A link's value is typed once the dialogue shows its prompt.
+    watchPrompts(text) {
+      if (!this.linkValues || this.promptsSeen >= PROMPTS.length) return;
+      this.dialogueText += text;
+      for (;;) {
+        const prompt = PROMPTS[this.promptsSeen];
+        const at = this.dialogueText.indexOf(prompt);
+        if (at < 0) break;
+        this.dialogueText = this.dialogueText.slice(at + prompt.length);
+        const value = this.linkValues[this.promptsSeen];
+        this.promptsSeen += 1;
+        if (value !== null) this.type(encoder.encode(`${value}\r`));
+        if (this.promptsSeen >= PROMPTS.length) break;
+      }
+      if (this.dialogueText.length > 4096) this.dialogueText = this.dialogueText.slice(-256);
+    }
+
     // The calls the program makes (web/page_bridge.cpp).
     bridge() {
       return {
         write: (bytes) => {
           terminal.write(bytes);
-          if (graphicsShown()) this.shownWhileGraphics += decoder.decode(bytes);
+          const text = decoder.decode(bytes);
+          this.output = (this.output + text).slice(-512);
+          if (graphicsShown()) this.shownWhileGraphics += text;
+          else this.watchPrompts(text);
         },
         terminalInputLength: () => this.typed.length,
         takeTerminalInput: (length) => Uint8Array.from(this.typed.splice(0, length)),
@@ -111,15 +312,16 @@
           if (!context) return false;
           context.fillStyle = '#000';
           context.fillRect(0, 0, WIDTH, HEIGHT);
-          terminalElement.hidden = true;
+          coverTerminal(true);
           canvas.hidden = false;
+          this.pictured = true;
           document.body.dataset.mode = 'graphics';
           canvas.focus();
           return true;
         },
         showTerminal: () => {
           canvas.hidden = true;
-          terminalElement.hidden = false;
+          coverTerminal(false);
           document.body.dataset.mode = 'text';
           terminal.focus();
         },
@@ -127,17 +329,76 @@
           context.putImageData(new ImageData(new Uint8ClampedArray(rgba.buffer), width, height),
                                x, y);
         },
-        ended: (status) => {
-          this.over = true;
-          messageElement.textContent = this.shownWhileGraphics.trim();
-          messageElement.hidden = messageElement.textContent === '';
-          statusOutput.textContent = String(status);
-          endPanel.hidden = false;
-          document.body.dataset.mode = 'ended';
-          document.body.dataset.status = String(status);
-          againButton.focus();
+        lineRead: (bytes) => {
+          this.linesRead.push(decoder.decode(bytes));
         },
+        phaseBegins: (phase, valueText) => this.phaseBegins(phase, valueText.split('\n')),
+        ended: (status) => this.ended(status),
       };
+    }
+
+    phaseBegins(phase, values) {
+      document.body.dataset.phase = phase;
+      this.tapIsKey = phase === 'ShowSplash' || phase === 'ReadKey';
+      if (phase === 'ShowSplash') {
+        canvas.setAttribute('aria-label', 'Splash screen: the program\'s caption in large ' +
+          'black letters on white, and below it, in red, "press any key".');
+        say('Splash screen. Press any key, or tap the picture, to go on to the plot.');
+      } else if (phase === 'DrawPlotScreen') {
+        this.values = values.slice(0, 6);
+        const plotted = describeFunction(this.values);
+        canvas.setAttribute('aria-label', `Plot of ${plotted}, being drawn.`);
+        say(`Drawing the plot of ${plotted}.`);
+      } else if (phase === 'ReadKey') {
+        const plotted = describeFunction(values.slice(0, 6));
+        const range = `values from ${values[6]} to ${values[7]}`;
+        canvas.setAttribute('aria-label', `Plot of ${plotted}: the function in green, its ` +
+          `derivative in red and its running integral in yellow, ${range}.`);
+        say(`Plot drawn: ${plotted}, ${range}. Press any key, or tap the picture, to end.`);
+      }
+    }
+
+    ended(status) {
+      this.over = true;
+      this.wake = null;
+      this.tapIsKey = false;
+      // The picture stays; a blank terminal (the normal end) gives way to it.
+      const keepPicture = this.pictured && (graphicsShown() || status === 0);
+      canvas.hidden = !keepPicture;
+      coverTerminal(keepPicture);
+      messageElement.textContent = this.shownWhileGraphics.trim();
+      messageElement.hidden = messageElement.textContent === '';
+      const error = this.output.match(/Runtime error (\d{3}) at [A-Za-z]+\./);
+      if (status === 0) {
+        outcome.textContent = 'Finished';
+      } else if (status === 255) {
+        outcome.textContent = 'Stopped (Ctrl+C)';
+      } else if (error && Number(error[1]) === status) {
+        outcome.textContent = error[0];
+      } else {
+        outcome.textContent = `Ended with status ${status}`;
+      }
+      outcomeMeaning.textContent = ERROR_MEANINGS[status] ||
+        (status === 70 ? 'The program failed inside: out of memory, or a fault of its own.' : '');
+      reasonLine.textContent = '';
+      statusOutput.textContent = String(status);
+      saveButton.hidden = !keepPicture;
+      againSameButton.hidden = this.linesRead.length === 0;
+      copyLinkButton.hidden = this.linesRead.length === 0;
+      copiedOutput.textContent = '';
+      endPanel.hidden = false;
+      document.body.dataset.mode = 'ended';
+      document.body.dataset.status = String(status);
+      say(`The run has ended: ${outcome.textContent}. ${outcomeMeaning.textContent}`);
+      fit();
+      whenKeysUp(() => {
+        if (run === this) againButton.focus();
+      });
+    }
+
+    // The six values typed, for a link: each line that held something, in order.
+    typedValues() {
+      return this.linesRead.map((line) => line.trim()).filter((line) => line !== '').slice(0, 6);
     }
   }
 
@@ -149,16 +410,40 @@
     document.body.dataset.mode = 'failed';
   }
 
-  terminal.onData((data) => {
-    if (!run || run.over) return;
-    for (const byte of encoder.encode(data)) run.typed.push(byte);
-    run.arrived();
+  // Ctrl+C (Cmd+C) with text selected copies it; the run goes on.
+  function copySelection() {
+    const text = terminal.getSelection();
+    if (navigator.clipboard) navigator.clipboard.writeText(text).catch(() => {});
+  }
+  terminal.attachCustomKeyEventHandler((event) => {
+    const copy = event.type === 'keydown' && (event.ctrlKey || event.metaKey) && !event.altKey &&
+      event.key.toLowerCase() === 'c' && terminal.hasSelection();
+    if (copy) copySelection();
+    return !copy;
   });
 
+  terminal.onData((data) => {
+    if (!run || run.over) return;
+    run.type(encoder.encode(data));
+  });
+
+  function isBreakKey(event) {
+    return event.ctrlKey && (event.code === 'Pause' || event.key === 'Pause' ||
+                             event.key === 'Cancel');
+  }
+
   document.addEventListener('keydown', (event) => {
-    if (!run || run.over || !graphicsShown()) return;
+    if (!run || run.over) return;
+    if (!graphicsShown()) {
+      // The terminal gives no code for Ctrl+Pause: it is the break, as Ctrl+C is.
+      if (isBreakKey(event)) {
+        event.preventDefault();
+        run.type([INTERRUPT_KEY]);
+      }
+      return;
+    }
     event.preventDefault();
-    run.pressed.push({
+    run.press({
       key: event.key,
       code: event.code,
       ctrlKey: event.ctrlKey,
@@ -166,18 +451,52 @@
       shiftKey: event.shiftKey,
       repeat: event.repeat,
     });
-    run.arrived();
   });
 
-  function start() {
-    run = new Run();
+  // A tap or a click on the picture is Space where the program waits for a key: the splash and
+  // the finished plot.
+  canvas.addEventListener('click', () => {
+    if (!run || run.over || !run.tapIsKey || !graphicsShown()) return;
+    run.press({ key: ' ', code: 'Space', ctrlKey: false, altKey: false, shiftKey: false,
+                repeat: false });
+  });
+
+  // The values a link gives: ?start=&end=&A=&a=&b=&c=, each a text typed as it is, without
+  // control characters and cut to one line's length; null where the link has none.
+  function linkValues() {
+    const query = new URLSearchParams(window.location.search);
+    const values = VALUE_NAMES.map((name) => {
+      const given = query.get(name);
+      if (given === null) return null;
+      let text = '';
+      for (const character of given) {
+        if (character.codePointAt(0) < 32 || character === '\x7f') continue;
+        if (encoder.encode(text + character).length > LINK_VALUE_BYTES) break;
+        text += character;
+      }
+      return text;
+    });
+    return values.some((value) => value !== null) ? values : null;
+  }
+
+  function linkFor(values) {
+    const query = new URLSearchParams();
+    values.forEach((value, i) => query.set(VALUE_NAMES[i], value));
+    return `${window.location.origin}${window.location.pathname}?${query}`;
+  }
+
+  function start(typedAhead = [], values = null) {
+    run = new Run(typedAhead, values);
     endPanel.hidden = true;
     canvas.hidden = true;
-    terminalElement.hidden = false;
+    coverTerminal(false);
+    canvas.setAttribute('aria-label', 'dampplot graphics screen');
     terminal.reset();
     terminal.focus();
     delete document.body.dataset.status;
+    delete document.body.dataset.phase;
     document.body.dataset.mode = 'text';
+    say('The dialogue: type each value and press Enter.');
     createDampplot({
       page: run.bridge(),
       instantiateWasm: (imports, receive) => {
@@ -189,9 +508,47 @@
       },
       print: (text) => console.log(text),
       printErr: (text) => console.error(text),
+      // A fault the program could not catch: the run ends as one of its own faults does.
+      onAbort: () => {
+        if (run && !run.over) run.ended(70);
+      },
     });
   }
 
-  againButton.addEventListener('click', start);
-  start();
+  saveButton.addEventListener('click', () => {
+    canvas.toBlob((blob) => {
+      if (!blob) return;
+      const link = document.createElement('a');
+      link.href = URL.createObjectURL(blob);
+      const values = run && run.values ? `-${run.values.join('_')}` : '';
+      link.download = `dampplot${values}.png`;
+      document.body.append(link);
+      link.click();
+      link.remove();
+      setTimeout(() => URL.revokeObjectURL(link.href), 10000);
+    }, 'image/png');
+  });
+  againButton.addEventListener('click', () => start());
+  againSameButton.addEventListener('click', () => {
+    const lines = run.linesRead.map((line) => `${line}\r`).join('');
+    start(encoder.encode(lines));
+  });
+  copyLinkButton.addEventListener('click', () => {
+    const link = linkFor(run.typedValues());
+    const shown = () => { copiedOutput.textContent = `Link copied: ${link}`; };
+    const failed = () => { copiedOutput.textContent = `Copy this link: ${link}`; };
+    if (navigator.clipboard) navigator.clipboard.writeText(link).then(shown, failed);
+    else failed();
+  });
+
+  // Offline after one visit: the service worker keeps this build's files. It is registered
+  // once the program is here, so a new build's worker cannot replace files under a page that
+  // is still loading the old ones.
+  if ('serviceWorker' in navigator) {
+    Promise.all([program, new Promise((loaded) => window.addEventListener('load', loaded))])
+      .then(() => navigator.serviceWorker.register('service-worker.js'))
+      .catch(() => {});
+  }
+
+  start([], linkValues());
 })();

@@ -7,6 +7,7 @@
 #include <functional>
 #include <numeric>
 #include <string>
+#include <vector>
 
 #include "base/run_stop.h"
 #include "platform/console/memory_console_io.h"
@@ -67,6 +68,27 @@ TEST(Console, TypedLinesEndAtCarriageReturn) {
   EXPECT_EQ(console.ReadConsoleLine(), "123") << "the arrow and Ctrl+J are ignored";
   EXPECT_EQ(console.ReadConsoleLine(), "-4");
   EXPECT_EQ(io.Output(), "123\n-4\n");
+}
+
+// The console's owner hears each line as the editor hands it over: the edited text, blank lines
+// too, and the last piped line without its line end.
+TEST(Console, EachLineHandedOverIsToldAfterEditing) {
+  const struct {
+    std::string input;
+    Kind kind;
+    std::vector<std::string> lines;
+  } cases[] = {
+      // Backspace (\177) and Ctrl+A (\001) edit the line before Enter ends it.
+      {"19\1770\r\r5\0012\r", Kind::kTyped, {"10", "", "2"}},
+      {"0.5\r\x06x", Kind::kTyped, {"0.5", "0.5x"}},  // Ctrl+F brings the last line back
+      {"3 4\nlast", Kind::kPiped, {"3 4", "last"}},
+  };
+  for (const auto& c : cases) {
+    MemoryConsoleIo io(c.input, c.kind);
+    Console console(io);
+    while (console.IoError() == 0) console.ReadConsoleLine();
+    EXPECT_EQ(io.LinesEdited(), c.lines) << c.input;
+  }
 }
 
 TEST(Console, BufferedInputAndSkipLine) {

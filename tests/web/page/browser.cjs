@@ -1,6 +1,7 @@
 // The page in Debian's Chromium, headless, driven by puppeteer-core: a static server for the
 // site folder, the browser, and what a user does on the page (typing into the terminal, keys on
-// the canvas) with what the tests read back (the terminal's rows, the canvas's pixels, the end).
+// the canvas, taps) with what the tests read back (the terminal's rows, the canvas's pixels,
+// the end, the layout, what a screen reader is given).
 'use strict';
 
 const fs = require('fs');
@@ -39,7 +40,25 @@ const TYPES = {
   '.js': 'text/javascript',
   '.css': 'text/css',
   '.wasm': 'application/wasm',
+  '.png': 'image/png',
+  '.webmanifest': 'application/manifest+json',
 };
+
+// A phone, as Chromium's mobile emulation has it: the screen in CSS pixels, touch, a mobile
+// browser's user agent.
+const PHONE = {
+  viewport: { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true },
+  userAgent: 'Mozilla/5.0 (Linux; Android 13; Pixel 7) AppleWebKit/537.36 (KHTML, like Gecko) ' +
+    'Chrome/120.0 Mobile Safari/537.36',
+};
+
+// The browser's zoom, as a layout sees it: a screen of `width` x `height` device pixels at
+// `zoom` (2 for 200 %) is a viewport of width/zoom x height/zoom CSS pixels, each `zoom` device
+// pixels across.
+function zoomed(width, height, zoom) {
+  return { width: Math.round(width / zoom), height: Math.round(height / zoom),
+           deviceScaleFactor: zoom };
+}
 
 // The real path of what `name` (a decoded URL path) names in the folder `root` (a real path),
 // if that is a regular file inside it; else null: a link that leads out of the folder, a
@@ -139,9 +158,11 @@ class PageRun {
     this.page = page;
   }
 
-  static async open(browser, url) {
+  // `screen`: a viewport for page.setViewport, or { viewport, userAgent } to emulate a device.
+  static async open(browser, url, screen = { width: 1000, height: 700 }) {
     const page = await browser.newPage();
-    await page.setViewport({ width: 1000, height: 700 });
+    if (screen.viewport) await page.emulate(screen);
+    else await page.setViewport(screen);
     const errors = [];
     page.on('pageerror', (error) => errors.push(error.message));
     await page.goto(url);
@@ -175,8 +196,10 @@ class PageRun {
 
   // Waits for prompt `index` (0..5), types `text` on the row below, checks the echo and ends
   // the line with Enter.
+  // On a terminal narrower than the dialogue's lines, `promptRowShift` is the rows they wrap
+  // onto above the prompts.
   async answer(index, text) {
-    const row = PROMPT_ROWS[index];
+    const row = PROMPT_ROWS[index] + (this.promptRowShift || 0);
     await this.waitRow(row, PROMPTS[index]);
     await this.page.keyboard.type(text);
     await this.waitRow(row + 1, text);
@@ -200,6 +223,12 @@ class PageRun {
       timeout, mode);
   }
 
+  // The phase of the run the page was last told of (the program's phase names).
+  waitPhase(phase, timeout = 10000) {
+    return this.waitFor(`the phase ${phase}`, (p) => document.body.dataset.phase === p, timeout,
+      phase);
+  }
+
   // The exit status the page shows once the run has ended.
   async exitStatus(timeout = 10000) {
     await this.waitMode('ended', timeout);
@@ -218,29 +247,7 @@ class PageRun {
 
   // How the canvas differs from a PNG picture: the count of differing pixels and the first.
   canvasDiff(pngFile) {
-    const data = fs.readFileSync(pngFile).toString('base64');
-    return this.page.evaluate(async (png, width, height) => {
-      const image = new Image();
-      image.src = `data:image/png;base64,${png}`;
-      await image.decode();
-      const scratch = new OffscreenCanvas(width, height).getContext('2d');
-      scratch.drawImage(image, 0, 0);
-      const want = scratch.getImageData(0, 0, width, height).data;
-      const have = document.getElementById('screen').getContext('2d')
-        .getImageData(0, 0, width, height).data;
-      let count = 0;
-      let first = null;
-      for (let i = 0; i < want.length; i += 4) {
-        if (want[i] !== have[i] || want[i + 1] !== have[i + 1] || want[i + 2] !== have[i + 2]) {
-          if (first === null) {
-            first = { x: (i / 4) % width, y: Math.floor(i / 4 / width),
-                      have: [...have.slice(i, i + 3)], want: [...want.slice(i, i + 3)] };
-          }
-          ++count;
-        }
-      }
-      return { count, first };
-    }, data, WIDTH, HEIGHT);
+    return this.pictureDiff(pngFile, null);
   }
 
   // Waits until the canvas shows the picture; fails with the last difference.
@@ -257,6 +264,103 @@ class PageRun {
       `pixels differ, the first ${JSON.stringify(diff.first)}`);
   }
 
+  // How two PNG files (or the canvas, for null) differ, compared inside the page: the count of
+  // differing pixels and the first.
+  pictureDiff(pngFile, otherPng = null) {
+    const read = (file) => (file === null ? null : fs.readFileSync(file).toString('base64'));
+    return this.page.evaluate(async (want64, have64, width, height) => {
+      const pixels = async (png) => {
+        if (png === null) {
+          return document.getElementById('screen').getContext('2d')
+            .getImageData(0, 0, width, height).data;
+        }
+        const image = new Image();
+        image.src = `data:image/png;base64,${png}`;
+        await image.decode();
+        if (image.naturalWidth !== width || image.naturalHeight !== height) {
+          throw new Error(`a picture of ${image.naturalWidth}x${image.naturalHeight}`);
+        }
+        const scratch = new OffscreenCanvas(width, height).getContext('2d');
+        scratch.drawImage(image, 0, 0);
+        return scratch.getImageData(0, 0, width, height).data;
+      };
+      const want = await pixels(want64);
+      const have = await pixels(have64);
+      let count = 0;
+      let first = null;
+      for (let i = 0; i < want.length; i += 4) {
+        if (want[i] !== have[i] || want[i + 1] !== have[i + 1] || want[i + 2] !== have[i + 2]) {
+          if (first === null) {
+            first = { x: (i / 4) % width, y: Math.floor(i / 4 / width),
+                      have: [...have.slice(i, i + 3)], want: [...want.slice(i, i + 3)] };
+          }
+          ++count;
+        }
+      }
+      return { count, first };
+    }, read(pngFile), read(otherPng), WIDTH, HEIGHT);
+  }
+
+  // A tap (touch) or a click in the middle of the canvas as it is shown.
+  async tapCanvas() {
+    const box = await (await this.page.$('#screen')).boundingBox();
+    const x = box.x + box.width / 2;
+    const y = box.y + box.height / 2;
+    if (this.page.viewport().hasTouch) await this.page.touchscreen.tap(x, y);
+    else await this.page.mouse.click(x, y);
+  }
+
+  // The elements shown that reach beyond the viewport's width, and whether the page scrolls
+  // sideways. What is put off screen on purpose, never to be seen, is left out: the terminal's
+  // hidden input and measuring element, and the live regions a screen reader reads.
+  overflow() {
+    return this.page.evaluate(() => {
+      const width = document.documentElement.clientWidth;
+      const outside = [];
+      for (const element of document.body.querySelectorAll('*')) {
+        if (element.closest('.xterm-helpers, .live-region, .visually-hidden')) continue;
+        const box = element.getBoundingClientRect();
+        if (box.width === 0 || box.height === 0) continue;
+        if (box.left < -0.5 || box.right > width + 0.5) {
+          outside.push(`${element.tagName.toLowerCase()}#${element.id}.${element.className} ` +
+            `${box.left.toFixed(1)}..${box.right.toFixed(1)}`);
+        }
+      }
+      return { outside, scrollsSideways: document.documentElement.scrollWidth > width,
+               width };
+    });
+  }
+
+  // axe-core's serious and critical findings under WCAG 2 A and AA, as "rule: target" lines.
+  async accessibilityViolations(modules) {
+    if (!(await this.page.evaluate(() => typeof window.axe !== 'undefined'))) {
+      await this.page.addScriptTag({ path: path.join(path.resolve(modules), 'axe-core', 'axe.min.js') });
+    }
+    const result = await this.page.evaluate(() => window.axe.run(document, {
+      runOnly: { type: 'tag', values: ['wcag2a', 'wcag2aa'] },
+    }).then((r) => r.violations.map((v) => ({ id: v.id, impact: v.impact,
+                                             targets: v.nodes.map((n) => n.target.join(' ')) }))));
+    return result.filter((v) => v.impact === 'serious' || v.impact === 'critical')
+      .map((v) => `${v.id} (${v.impact}): ${v.targets.join(', ')}`);
+  }
+
+  // The texts of the accessibility tree, as a screen reader is given them, in order.
+  async accessibleTexts() {
+    const tree = await this.page.accessibility.snapshot({ interestingOnly: false });
+    const texts = [];
+    const walk = (node) => {
+      if (!node) return;
+      for (const field of ['name', 'value', 'description']) {
+        if (typeof node[field] === 'string' && node[field].trim() !== '') {
+          texts.push(`${node.role}: ${node[field].trim()}`);
+        }
+      }
+      for (const child of node.children || []) walk(child);
+    };
+    walk(tree);
+    return texts;
+  }
+
   // The splash is complete once its red prompt is drawn, which comes after the sweep.
   waitSplashPrompt(timeout = 10000) {
     return this.waitFor('the splash prompt', () => {
@@ -270,4 +374,5 @@ class PageRun {
   }
 }
 
-module.exports = { serve, withBrowser, sleep, PageRun, PROMPT_ROWS, PROMPTS, WIDTH, HEIGHT };
+module.exports = { serve, withBrowser, sleep, PageRun, PROMPT_ROWS, PROMPTS, WIDTH, HEIGHT, PHONE,
+  zoomed };

@@ -11,7 +11,8 @@ const { execFileSync } = require('child_process');
 const fs = require('fs');
 const path = require('path');
 
-const { withBrowser, sleep, PageRun, PROMPT_ROWS, PROMPTS, WIDTH, HEIGHT } = require('./browser.cjs');
+const { withBrowser, sleep, PageRun, PROMPT_ROWS, PROMPTS, WIDTH, HEIGHT, PHONE, zoomed } =
+  require('./browser.cjs');
 
 const TYPICAL = ['0', '10', '2', '0.5', '0', '3'];
 const CURVES_TIMEOUT = 20000; // the three curves take about 8.4 s
@@ -22,7 +23,7 @@ function options() {
   const args = process.argv.slice(2);
   const named = {};
   while (args.length > 1 && args[0].startsWith('--')) named[args.shift().slice(2)] = args.shift();
-  for (const name of ['site', 'modules', 'png-tool', 'desktop', 'python', 'work']) {
+  for (const name of ['site', 'modules', 'png-tool', 'desktop', 'python', 'icon', 'work']) {
     if (!named[name]) throw new Error(`--${name} is required`);
   }
   return { ...named, case: args[0] };
@@ -47,19 +48,35 @@ function desktopRows(opts, values) {
 }
 
 // The run after a dialogue with `values`: the splash and the finished plot equal dampplot-png's
-// pictures, and the last key ends the run with status 0, back on a blank terminal.
-async function showsPictures(run, opts, values) {
+// pictures, and the last key (or tap) ends the run with status 0. The picture stays on the page;
+// the terminal behind it is blank, as the program left it. `atPhase(name)` looks at the page in
+// the splash, while the curves are drawn, once they are and at the end.
+async function showsPictures(run, opts, values, { tap = false, atPhase = async () => {} } = {}) {
+  // A key, or a tap once the page takes taps as keys (the splash, the finished plot).
+  const key = async (phase) => {
+    await run.waitPhase(phase);
+    if (tap) await run.tapCanvas();
+    else await run.page.keyboard.press('Space');
+  };
   await run.waitMode('graphics');
   await run.waitSplashPrompt();
   await run.waitCanvas(reference(opts, values, 'splash'), 'the splash', 2000);
-  await run.page.keyboard.press('Space');
-  await run.waitCanvas(reference(opts, values, 'plot'), 'the plot', CURVES_TIMEOUT);
-  await run.page.keyboard.press('Space');
+  await atPhase('splash');
+  await key('ShowSplash');
+  await run.waitPhase('DrawCurves');
+  await atPhase('drawing');
+  const plot = reference(opts, values, 'plot');
+  await run.waitCanvas(plot, 'the plot', CURVES_TIMEOUT);
+  await run.waitPhase('ReadKey');
+  await atPhase('plot');
+  await key('ReadKey');
   const end = await run.exitStatus();
   assert.equal(end.status, 0);
-  assert.equal(await run.canvasShown(), false, 'the terminal is back');
+  assert.equal(await run.canvasShown(), true, 'the picture is kept');
+  assert.equal((await run.canvasDiff(plot)).count, 0, 'the kept picture is the plot');
   await run.waitFor('the terminal to be blank', () => [...document.querySelectorAll('.xterm-rows > div')]
     .every((row) => row.textContent.trim() === ''), 5000);
+  await atPhase('end');
 }
 
 // The set of curve pixels in the plot area, as a mask, and its size.
@@ -81,17 +98,369 @@ function curvePixels(run) {
   }, CURVE_COLOURS, WIDTH, HEIGHT);
 }
 
-// Types `text` at the first prompt, then Ctrl+C; returns the row it was typed on.
-async function breakWhileTyping(run, text) {
+// Types `text` at the first prompt, then Ctrl with `key` (C, or Pause); returns the row it was
+// typed on.
+async function breakWhileTyping(run, text, key = 'KeyC') {
   const row = PROMPT_ROWS[0] + 1;
   await run.waitRow(row - 1, 'Podaj poczatkowa wartosc przedzialu a:');
   await run.page.keyboard.type(text);
   await run.waitRow(row, text);
-  await run.ctrl('KeyC');
+  await run.ctrl(key);
   return row;
 }
 
+// The program's lines as a terminal `columns` wide shows them, one row per part.
+function wrapped(lines, columns) {
+  const rows = [];
+  for (const line of lines) {
+    if (line === '') rows.push('');
+    for (let at = 0; at < line.length; at += columns) rows.push(line.slice(at, at + columns).trimEnd());
+  }
+  return rows;
+}
+
+// The page's layout holds: nothing beyond the viewport's width, no sideways scrolling.
+async function fitsAcross(run, where) {
+  const overflow = await run.overflow();
+  assert.deepEqual(overflow.outside, [], `${where}: beyond the ${overflow.width} px viewport`);
+  assert.equal(overflow.scrollsSideways, false, `${where}: the page scrolls sideways`);
+}
+
+// The box of an element, in CSS pixels of the viewport.
+function box(run, selector) {
+  return run.page.evaluate((s) => {
+    const r = document.querySelector(s).getBoundingClientRect();
+    return { left: r.left, top: r.top, right: r.right, bottom: r.bottom, width: r.width,
+             height: r.height, viewportWidth: document.documentElement.clientWidth,
+             viewportHeight: window.innerHeight };
+  }, selector);
+}
+
+// The canvas lies wholly in the viewport, at the largest whole scale that fits, or below
+// 640x480 of room at a fraction.
+async function canvasFits(run, where) {
+  const shown = await box(run, '#screen');
+  assert.ok(shown.left >= 0 && shown.top >= 0 && shown.right <= shown.viewportWidth + 0.5 &&
+            shown.bottom <= shown.viewportHeight + 0.5, `${where}: the canvas is cut: ` +
+            JSON.stringify(shown));
+  const scale = shown.width / WIDTH;
+  assert.ok(Math.abs(shown.height / HEIGHT - scale) < 0.01, `${where}: the canvas is stretched`);
+  if (scale >= 1) {
+    assert.equal(scale, Math.round(scale), `${where}: a scale of ${scale}`);
+    assert.ok((scale + 1) * WIDTH > shown.viewportWidth || (scale + 1) * HEIGHT > shown.viewportHeight,
+      `${where}: a scale of ${scale} where ${scale + 1} fits`);
+  }
+  return scale;
+}
+
+// The rows of the page's terminal, whatever its width, as the dialogue's lines would show on
+// the desktop's 80 columns: the typical dialogue's prompt rows shifted by the wrapped lines.
+async function terminalColumns(run) {
+  return Number(await run.page.evaluate(() => document.getElementById('terminal').dataset.columns));
+}
+
+// The page's end panel: the outcome in words, the status, the message.
+function endPanel(run) {
+  return run.page.evaluate(() => ({
+    outcome: document.getElementById('outcome').textContent,
+    meaning: document.getElementById('outcome-meaning').textContent,
+    status: Number(document.getElementById('status').textContent),
+    hidden: document.getElementById('end').hidden,
+  }));
+}
+
+// Lets the page read and write the clipboard.
+async function allowClipboard(browser, url) {
+  await browser.defaultBrowserContext().overridePermissions(new URL(url).origin,
+    ['clipboard-read', 'clipboard-write', 'clipboard-sanitized-write']);
+}
+
+function clipboardText(run) {
+  return run.page.evaluate(() => navigator.clipboard.readText());
+}
+
 const CASES = {
+
+  // A phone: the dialogue wraps to the screen's width with the program's bytes unchanged,
+  // nothing lies beyond the viewport at any phase, and taps lead through the splash and the end.
+  async phone_typical_run(run, opts, browser, url) {
+    const phone = await PageRun.open(browser, url, PHONE);
+    const expected = desktopRows(opts, TYPICAL).slice(0, 20);
+    await phone.waitRow(1, '**    Autor:Tovek        email:t@plots.test');
+    const columns = await terminalColumns(phone);
+    assert.ok(columns < 80 && columns >= 40, `${columns} columns on a 390 px screen`);
+    const font = await phone.page.evaluate(() =>
+      parseFloat(getComputedStyle(document.querySelector('.xterm-rows')).fontSize));
+    assert.ok(font >= 12, `a font of ${font} px`);
+    await fitsAcross(phone, 'the dialogue');
+    // The prompts stand lower by the rows the long lines above them wrap onto.
+    phone.promptRowShift = wrapped(expected.slice(0, 5), columns).length - 5;
+    await phone.answerAll(TYPICAL);
+    await phone.waitMode('graphics');
+    const rows = await phone.rows();
+    const shown = wrapped(expected, columns);
+    assert.deepEqual(rows.slice(0, shown.length), shown);
+    const check = async (phase) => {
+      await fitsAcross(phone, phase);
+      await canvasFits(phone, phase);
+    };
+    await showsPictures(phone, opts, TYPICAL, { tap: true, atPhase: check });
+    assert.deepEqual(phone.errors, [], 'errors on the page');
+  },
+
+  // The browser's zoom on a 1280x800 screen: the terminal keeps 80 columns at a readable size
+  // while they fit, it and the canvas start inside the viewport, and nothing scrolls sideways.
+  async zoom(run, opts, browser, url) {
+    for (const zoom of [2, 4, 0.5]) {
+      const where = `${zoom * 100} %`;
+      const zoomed_run = await PageRun.open(browser, url, zoomed(1280, 800, zoom));
+      await zoomed_run.waitRow(PROMPT_ROWS[0], PROMPTS[0]).catch(() => {});
+      const columns = await terminalColumns(zoomed_run);
+      const terminal = await box(zoomed_run, '#terminal');
+      assert.ok(terminal.left >= 0 && terminal.top >= 0, `${where}: the terminal is cut`);
+      const font = await zoomed_run.page.evaluate(() =>
+        parseFloat(getComputedStyle(document.querySelector('.xterm-rows')).fontSize));
+      assert.ok(font >= 12, `${where}: a font of ${font} px`);
+      if (terminal.viewportWidth >= 640) assert.equal(columns, 80, `${where}: ${columns} columns`);
+      await fitsAcross(zoomed_run, `${where}, the dialogue`);
+      zoomed_run.promptRowShift = wrapped(desktopRows(opts, TYPICAL).slice(0, 5), columns).length - 5;
+      await zoomed_run.answerAll(TYPICAL);
+      await zoomed_run.waitMode('graphics');
+      await zoomed_run.waitSplashPrompt();
+      await zoomed_run.waitCanvas(reference(opts, TYPICAL, 'splash'), `${where}: the splash`, 2000);
+      await fitsAcross(zoomed_run, `${where}, the splash`);
+      await canvasFits(zoomed_run, `${where}, the splash`);
+      assert.deepEqual(zoomed_run.errors, [], `${where}: errors on the page`);
+      await zoomed_run.page.close();
+    }
+  },
+
+  // axe-core finds nothing serious at any phase, and a screen reader is told the dialogue's
+  // prompt, each phase in words and the canvas's content. What it is told goes to the work
+  // folder (accessibility.json).
+  async accessibility(run, opts) {
+    const told = {};
+    const look = async (phase) => {
+      assert.deepEqual(await run.accessibilityViolations(opts.modules), [], `axe at ${phase}`);
+      told[phase] = await run.accessibleTexts();
+      return told[phase].join('\n');
+    };
+    await run.waitRow(PROMPT_ROWS[0], PROMPTS[0]);
+    // The terminal's accessible rows follow its screen a moment later.
+    let dialogue = '';
+    for (const started = Date.now(); !dialogue.includes(`StaticText: ${PROMPTS[0]}`);) {
+      if (Date.now() - started > 5000) assert.fail(`no prompt for a screen reader:\n${dialogue}`);
+      await sleep(100);
+      dialogue = await look('dialogue');
+    }
+    await run.answerAll(TYPICAL);
+    await showsPictures(run, opts, TYPICAL, {
+      atPhase: async (phase) => {
+        const texts = await look(phase);
+        const expected = {
+          splash: /Splash screen\. Press any key/,
+          drawing: /Drawing the plot of f\(x\)=A\*exp\(-a\*x\+b\)\*sin\(c\*x\) with A=2, a=0\.5, b=0, c=3, x from 0 to 10\./,
+          plot: /Plot drawn: f\(x\)=A\*exp\(-a\*x\+b\)\*sin\(c\*x\) with A=2, a=0\.5, b=0, c=3, x from 0 to 10, values from -3\.75\d* to 6\./,
+          end: /The run has ended: Finished\./,
+        }[phase];
+        assert.match(texts, expected, `what is told at ${phase}`);
+        if (phase !== 'splash') assert.match(texts, /image: Plot of f\(x\)=/, `the canvas at ${phase}`);
+      },
+    });
+    fs.writeFileSync(path.join(opts.work, 'accessibility.json'), JSON.stringify(told, null, 1));
+  },
+
+  // A link types its values into the dialogue: the transcript and the pictures are the typed
+  // run's. Its end offers the link again and a run with the same values.
+  async link_run(run, opts, browser, url) {
+    await allowClipboard(browser, url);
+    const query = '?start=0&end=10&A=2&a=0.5&b=0&c=3';
+    const linked = await PageRun.open(browser, `${url}${query}`);
+    const expected = desktopRows(opts, TYPICAL);
+    const sameDialogue = async () => {
+      await linked.waitMode('graphics');
+      assert.deepEqual((await linked.rows()).slice(0, 20), expected.slice(0, 20));
+    };
+    await sameDialogue();
+    await showsPictures(linked, opts, TYPICAL);
+    await linked.page.click('#copy-link');
+    await linked.waitFor('the link to be copied', () =>
+      document.getElementById('copied').textContent.startsWith('Link copied'), 5000);
+    assert.equal(await clipboardText(linked), `${url}${query}`);
+    await linked.page.click('#again-same');
+    await sameDialogue();
+    await showsPictures(linked, opts, TYPICAL);
+    assert.deepEqual(linked.errors, [], 'errors on the page');
+  },
+
+  // Junk in a link ends as typing it does: 106 below the line typed. Control characters are
+  // dropped (a Ctrl+C in a link stops nothing) and a value is cut to what a line holds.
+  async link_junk(run, opts, browser, url) {
+    const cases = [
+      { query: '?start=1.5x', typed: ['1.5x'] },
+      { query: '?start=1.5%03x&end=3', typed: ['1.5x'] },
+      { query: '?A=2&start=%2B&end=1', typed: ['+'] },
+      // The line holds 126 characters: 80 on the answer's row, 46 on the next.
+      { query: `?start=0&end=${'x'.repeat(20000)}`, typed: ['0', 'x'],
+        rows: { 9: 'x'.repeat(80), 10: 'x'.repeat(46), 11: 'Runtime error 106 at ReadParameters.' } },
+    ];
+    for (const c of cases) {
+      const linked = await PageRun.open(browser, `${url}${c.query}`);
+      const end = await linked.exitStatus();
+      assert.equal(end.status, 106, c.query);
+      const expected = desktopRows(opts, c.typed);
+      for (const [row, text] of Object.entries(c.rows || {})) expected[row - 1] = text;
+      const error = expected.indexOf('Runtime error 106 at ReadParameters.');
+      assert.ok(error > 0, `the desktop's rows: ${expected}`);
+      await linked.waitRow(error + 1, 'Runtime error 106 at ReadParameters.');
+      assert.deepEqual((await linked.rows()).slice(0, error + 1), expected.slice(0, error + 1),
+        c.query);
+      assert.equal((await endPanel(linked)).outcome, 'Runtime error 106 at ReadParameters.');
+      await linked.page.close();
+    }
+  },
+
+  // Save PNG downloads the kept picture: dampplot-png's pixels for the same values.
+  async save_png(run, opts) {
+    const downloads = path.join(opts.work, 'downloads');
+    fs.rmSync(downloads, { recursive: true, force: true });
+    fs.mkdirSync(downloads, { recursive: true });
+    const session = await run.page.createCDPSession();
+    await session.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
+    await run.answerAll(TYPICAL);
+    await showsPictures(run, opts, TYPICAL);
+    await run.page.click('#save');
+    const name = 'dampplot-0_10_2_0.5_0_3.png';
+    const file = path.join(downloads, name);
+    for (let waited = 0; !fs.existsSync(file); waited += 100) {
+      if (waited > 10000) throw new Error(`no ${name} in ${fs.readdirSync(downloads)}`);
+      await sleep(100);
+    }
+    await sleep(200); // the download renames its file once it is written
+    const diff = await run.pictureDiff(reference(opts, TYPICAL, 'plot'), file);
+    assert.equal(diff.count, 0, `the saved picture differs: ${JSON.stringify(diff.first)}`);
+  },
+
+  // After one visit the page loads and runs with no network.
+  async offline_reload(run) {
+    await run.waitRow(PROMPT_ROWS[0], PROMPTS[0]);
+    await run.waitFor('the service worker to control the page', () =>
+      navigator.serviceWorker.controller !== null, 10000);
+    await run.page.setOfflineMode(true);
+    await run.page.reload();
+    await run.waitRow(PROMPT_ROWS[0], PROMPTS[0]);
+    await run.answer(0, '0');
+    await run.waitRow(PROMPT_ROWS[1], PROMPTS[1]);
+    await run.page.setOfflineMode(false);
+  },
+
+  // Ctrl+C (or Cmd+C) with text selected copies it and the run goes on to its end.
+  async copy_with_selection(run, opts, browser, url) {
+    await allowClipboard(browser, url);
+    for (const [modifier, index] of [['Control', 0], ['Meta', 1]]) {
+      await run.waitRow(PROMPT_ROWS[index], PROMPTS[index]);
+      // Drag across the prompt's row.
+      const row = await run.page.evaluate((r) => {
+        const b = document.querySelectorAll('.xterm-rows > div')[r - 1].getBoundingClientRect();
+        return { x: b.left, y: b.top + b.height / 2 };
+      }, PROMPT_ROWS[index]);
+      await run.page.mouse.move(row.x + 1, row.y);
+      await run.page.mouse.down();
+      await run.page.mouse.move(row.x + 400, row.y, { steps: 10 });
+      await run.page.mouse.up();
+      await run.page.keyboard.down(modifier);
+      await run.page.keyboard.press('KeyC');
+      await run.page.keyboard.up(modifier);
+      await run.waitFor('the copy', (p) => navigator.clipboard.readText().then((t) => t.startsWith(p.slice(0, 10))),
+        5000, PROMPTS[index]).catch(() => {});
+      const copied = await clipboardText(run);
+      assert.ok(PROMPTS[index].startsWith(copied.trim()) && copied.trim().length > 10,
+        `${modifier}+C copied ${JSON.stringify(copied)}`);
+      await run.answer(index, TYPICAL[index]);
+    }
+    for (let i = 2; i < TYPICAL.length; ++i) await run.answer(i, TYPICAL[i]);
+    const rows = await run.rows();
+    assert.ok(!rows.some((text) => text.includes('^C')), `the run was stopped:\n${rows.join('\n')}`);
+    await showsPictures(run, opts, TYPICAL);
+  },
+
+  // The favicon and the installed page's icons are the program's icon, served as PNG.
+  async favicon(run, opts) {
+    const icons = await run.page.evaluate(async () => {
+      const manifest = await (await fetch(document.querySelector('link[rel=manifest]').href)).json();
+      const hrefs = [document.querySelector('link[rel=icon]').href,
+        ...manifest.icons.map((icon) => new URL(icon.src, document.baseURI).href)];
+      return Promise.all(hrefs.map(async (href) => {
+        const response = await fetch(href);
+        const bytes = new Uint8Array(await response.arrayBuffer());
+        return { href, status: response.status, type: response.headers.get('content-type'),
+                 bytes: btoa(String.fromCharCode(...bytes)) };
+      }));
+    });
+    assert.ok(icons.length >= 3, JSON.stringify(icons.map((icon) => icon.href)));
+    for (const icon of icons) {
+      assert.equal(icon.status, 200, icon.href);
+      assert.equal(icon.type, 'image/png', icon.href);
+    }
+    assert.equal(icons[0].bytes, fs.readFileSync(opts.icon).toString('base64'),
+      'the favicon is the packaged icon');
+  },
+
+  // A paste of megabytes: the page holds a bounded part of it and the run ends as the desktop's
+  // does, with 106 for the line that is no number, in the end panel.
+  async large_paste(run) {
+    const MB = 1024 * 1024;
+    for (const [what, build, enter] of [
+      ['4 MB of lines', (n) => '1.5x junk\r'.repeat(n / 10), false],
+      ['3 MB on one line', (n) => 'x'.repeat(n), true],
+    ]) {
+      await run.waitRow(PROMPT_ROWS[0], PROMPTS[0]);
+      await run.page.evaluate((text) => {
+        const data = new DataTransfer();
+        data.setData('text/plain', text);
+        document.querySelector('.xterm-helper-textarea').dispatchEvent(
+          new ClipboardEvent('paste', { clipboardData: data, bubbles: true, cancelable: true }));
+      }, build((what.startsWith('4') ? 4 : 3) * MB));
+      if (enter) await run.page.keyboard.press('Enter');
+      const end = await run.exitStatus(20000);
+      assert.equal(end.status, 106, what);
+      const panel = await endPanel(run);
+      assert.equal(panel.outcome, 'Runtime error 106 at ReadParameters.', what);
+      assert.equal(panel.hidden, false, what);
+      await run.page.click('#again');
+    }
+  },
+
+  // Enter held at the end: its repeats press nothing, the end stays in view, and "Run again"
+  // takes the focus once the key is up.
+  async held_enter(run) {
+    await run.answerAll(TYPICAL);
+    await run.waitSplashPrompt();
+    await run.page.keyboard.press('Space');
+    await run.waitPhase('ReadKey', CURVES_TIMEOUT);
+    await run.page.keyboard.down('Enter');
+    assert.equal((await run.exitStatus()).status, 0);
+    for (let i = 0; i < 10; ++i) {
+      await run.page.keyboard.down('Enter'); // a repeat: the key is still down
+      await sleep(30);
+    }
+    assert.equal(await run.mode(), 'ended', 'a repeat started a new run');
+    const focused = () => run.page.evaluate(() => document.activeElement.id);
+    assert.notEqual(await focused(), 'again');
+    await run.page.keyboard.up('Enter');
+    await run.waitFor('"Run again" to take the focus', () => document.activeElement.id === 'again',
+      2000);
+    await run.page.keyboard.press('Enter');
+    await run.waitMode('text');
+    await run.waitRow(PROMPT_ROWS[0], PROMPTS[0]);
+  },
+
+  async ctrl_pause_while_typing(run) {
+    const row = await breakWhileTyping(run, '12', 'Pause');
+    const end = await run.exitStatus();
+    assert.equal(end.status, 255);
+    await run.waitRow(row, '12^C');
+  },
   // The typical run typed into the terminal: the dialogue reads as on the desktop, and the
   // screens are the pictures of the same run.
   async typical_run(run, opts) {
@@ -163,6 +532,9 @@ const CASES = {
     assert.equal(end.status, 200);
     assert.equal(end.message, 'Runtime error 200 at DrawPlotScreen.');
     assert.equal(await run.canvasShown(), true, 'the run ends in graphics mode');
+    const panel = await endPanel(run);
+    assert.equal(panel.outcome, 'Runtime error 200 at DrawPlotScreen.');
+    assert.match(panel.meaning, /^Division by zero/);
   },
 
   async ctrl_c_while_typing(run) {
@@ -170,6 +542,8 @@ const CASES = {
     const end = await run.exitStatus();
     assert.equal(end.status, 255);
     await run.waitRow(row, '12^C');
+    assert.equal((await endPanel(run)).outcome, 'Stopped (Ctrl+C)');
+    assert.equal(await run.canvasShown(), false, 'no picture was drawn');
   },
 
   // Ctrl+Pause on the canvas is the break: "^C" is written to the (hidden) terminal.
@@ -180,6 +554,8 @@ const CASES = {
     const end = await run.exitStatus();
     assert.equal(end.status, 255);
     assert.equal(end.message, '^C');
+    assert.equal((await endPanel(run)).outcome, 'Stopped (Ctrl+C)');
+    assert.equal(await run.canvasShown(), true, 'the splash stays');
   },
 
   // F1 gives two codes: the splash takes the 0, and its scan code ends the final wait as soon
