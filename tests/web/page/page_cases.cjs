@@ -277,9 +277,15 @@ const CASES = {
     const query = '?start=0&end=10&A=2&a=0.5&b=0&c=3';
     const linked = await PageRun.open(browser, `${url}${query}`);
     const expected = desktopRows(opts, TYPICAL);
+    // The terminal shows what was written at its next frame, perhaps after the canvas came.
     const sameDialogue = async () => {
       await linked.waitMode('graphics');
-      assert.deepEqual((await linked.rows()).slice(0, 20), expected.slice(0, 20));
+      let rows = [];
+      for (const started = Date.now(); Date.now() - started < 2000; await sleep(50)) {
+        rows = (await linked.rows()).slice(0, 20);
+        if (rows.join('\n') === expected.slice(0, 20).join('\n')) break;
+      }
+      assert.deepEqual(rows, expected.slice(0, 20));
     };
     await sameDialogue();
     await showsPictures(linked, opts, TYPICAL);
