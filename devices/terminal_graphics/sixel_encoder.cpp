@@ -61,28 +61,33 @@ int SixelPercent(std::uint8_t channel) {
   return (channel * 100 + 127) / 255;
 }
 
-DirtyRect SixelImageArea(const DirtyRect& area) {
+DirtyRect SixelImageArea(const DirtyRect& area, int top) {
   DirtyRect grown = area;
-  grown.y0 = area.y0 / kSixelBandHeight * kSixelBandHeight;
-  grown.y1 = std::min(kScreenHeight - 1, (area.y1 / kSixelBandHeight + 1) * kSixelBandHeight - 1);
+  grown.y0 = top + (area.y0 - top) / kSixelBandHeight * kSixelBandHeight;
+  grown.y1 = std::min(kScreenHeight - 1,
+                      top + ((area.y1 - top) / kSixelBandHeight + 1) * kSixelBandHeight - 1);
   return grown;
 }
 
-std::string EncodeSixel(const Framebuffer& frame, const DirtyRect& area, const Framebuffer* shown) {
+DirtyRect SixelChangedArea(const Framebuffer& frame, const DirtyRect& area,
+                           const Framebuffer& shown) {
+  DirtyRect changed = DirtyRect::NoChange();
+  for (int y = area.y0; y <= area.y1; ++y) {
+    for (int x = area.x0; x <= area.x1; ++x) {
+      if (frame.At(x, y) != shown.At(x, y)) changed.Add(x, y);
+    }
+  }
+  return changed;
+}
+
+std::string EncodeSixel(const Framebuffer& frame, const DirtyRect& area, const Framebuffer* shown,
+                        int top) {
   const auto painted = [&frame, shown](int x, int y) {
     return shown == nullptr || frame.At(x, y) != shown->At(x, y);
   };
-  DirtyRect changed = area;
-  if (shown != nullptr) {
-    changed = DirtyRect::NoChange();
-    for (int y = area.y0; y <= area.y1; ++y) {
-      for (int x = area.x0; x <= area.x1; ++x) {
-        if (painted(x, y)) changed.Add(x, y);
-      }
-    }
-    if (changed.Empty()) return {};
-  }
-  const DirtyRect image = SixelImageArea(changed);
+  const DirtyRect changed = shown != nullptr ? SixelChangedArea(frame, area, *shown) : area;
+  if (changed.Empty()) return {};
+  const DirtyRect image = SixelImageArea(changed, top);
   const int end = image.x1 + 1;
 
   std::array<bool, kColours> used{};
@@ -93,11 +98,11 @@ std::string EncodeSixel(const Framebuffer& frame, const DirtyRect& area, const F
   }
 
   std::string out;
-  BeginImage(out, end, image.y1 + 1);
+  BeginImage(out, end, image.y1 + 1 - top);
   for (int c = 0; c < kColours; ++c) {
     if (used[c]) DefineColour(out, c);
   }
-  out.append(static_cast<std::size_t>(image.y0 / kSixelBandHeight), '-');
+  out.append(static_cast<std::size_t>((image.y0 - top) / kSixelBandHeight), '-');
 
   // Per band: the pixel bits of each colour, column by column, and where each colour's last
   // pixel in the band is.
@@ -132,17 +137,39 @@ std::string EncodeSixel(const Framebuffer& frame, const DirtyRect& area, const F
 
 std::string SixelImages::Whole(const Framebuffer& frame) {
   shown_ = frame;
+  scrolling_ = false;  // graphics mode is entered in display mode
   return EncodeSixel(frame, DirtyRect::Whole());
 }
 
 std::string SixelImages::Update(const Framebuffer& frame, const DirtyRect& area) {
-  std::string image = EncodeSixel(frame, area, &shown_);
+  const DirtyRect changed = SixelChangedArea(frame, area, shown_);
+  std::string out;
+  if (!changed.Empty()) {
+    // From the top of the screen, in display mode.
+    std::string from_top = EncodeSixel(frame, changed, &shown_);
+    if (scrolling_) from_top.insert(0, kDisplayMode);
+    // From the cursor, in scrolling mode, at the top of the text row the changes begin in; the
+    // cursor then moves to the row below the image, which must not scroll the screen.
+    std::string placed;
+    if (cell_height_ > 0) {
+      const int row = changed.y0 / cell_height_;
+      const int top = row * cell_height_;
+      const int image_bottom = SixelImageArea(changed, top).y1;
+      if (image_bottom / cell_height_ + 1 < rows_) {
+        placed = (scrolling_ ? "" : std::string(kScrollingMode)) + "\x1b[" +
+                 std::to_string(row + 1) + ";1H" + EncodeSixel(frame, changed, &shown_, top);
+      }
+    }
+    const bool place = !placed.empty() && placed.size() < from_top.size();
+    out = place ? std::move(placed) : std::move(from_top);
+    scrolling_ = place;
+  }
   for (int y = area.y0; y <= area.y1; ++y) {
     std::copy_n(&frame.pixels[static_cast<std::size_t>(y) * kScreenWidth + area.x0],
                 area.x1 - area.x0 + 1,
                 &shown_.pixels[static_cast<std::size_t>(y) * kScreenWidth + area.x0]);
   }
-  return image;
+  return out;
 }
 
 }  // namespace dampplot

@@ -35,6 +35,8 @@ bool TerminalGraphicsScreen::Open(const std::string& /*title*/, KeySink& keys) {
     kitty_.SetCellSize(verdict.cell_width, verdict.cell_height);
     images_ = &kitty_;
   } else {
+    sixel_.SetTextRows(verdict.cell_height,
+                       verdict.cell_height > 0 ? verdict.height / verdict.cell_height : 0);
     images_ = &sixel_;
   }
   console_output_.Hold();

@@ -78,8 +78,10 @@ TEST(TerminalGraphicsScreen, EntersGraphicsModeDrawsTheScreenAndLeavesIt) {
   Framebuffer expected_frame{};
   for (int x = 10; x <= 20; ++x) expected_frame.At(x, 100) = colors::kYellow;
   const Framebuffer cleared{};
-  EXPECT_EQ(drawn, EncodeSixel(expected_frame, {10, 100, 20, 100}, &cleared))
-      << "only the changed pixels, in whole sixel bands";
+  EXPECT_EQ(drawn, std::string(kScrollingMode) + "\x1b[8;1H" +
+                       EncodeSixel(expected_frame, {10, 100, 20, 100}, &cleared, 7 * 13))
+      << "only the changed pixels, in whole sixel bands from the top of their text row (cells "
+         "of 13 pixels)";
 
   const std::size_t before_close = run.io.Output().size();
   run.graph.CloseGraph();
@@ -379,6 +381,50 @@ TEST(SixelImages, UpdatesFollowWhatTheTerminalShows) {
   }();
   EXPECT_EQ(images.Update(frame, {10, 10, 11, 10}), EncodeSixel(frame, {10, 10, 11, 10}, &before));
   EXPECT_EQ(images.Whole(frame), EncodeSixel(frame, DirtyRect::Whole())) << "whole again";
+}
+
+TEST(SixelImages, AnUpdateIsPlacedAtItsTextRowWhereThatIsShorterAndDoesNotScroll) {
+  struct Case {
+    const char* what;
+    int rows;  // of 13 pixels each
+    DirtyRect area;
+    std::string prefix;  // before the image
+    int top;             // the image's first row on the screen
+  };
+  // In turn, on one terminal: each case starts in the mode the one before left.
+  const std::vector<Case> cases = {
+      {"far down: from its row",
+       40,
+       {5, 300, 9, 301},
+       std::string(kScrollingMode) + "\x1b[24;1H",
+       23 * 13},
+      {"again: already in scrolling mode", 40, {5, 310, 9, 310}, "\x1b[24;1H", 23 * 13},
+      {"near the top: the empty bands are shorter", 40, {5, 7, 9, 7}, std::string(kDisplayMode), 0},
+      {"the last row with one below it",
+       40,
+       {5, 470, 9, 479},
+       std::string(kScrollingMode) + "\x1b[37;1H",
+       36 * 13},
+      {"the last row of 37: the cursor would scroll the screen",
+       37,
+       {5, 470, 9, 479},
+       std::string(kDisplayMode),
+       0},
+  };
+  SixelImages images;
+  Framebuffer frame{};
+  images.Whole(frame);
+  std::uint8_t colour = colors::kRed;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    images.SetTextRows(13, c.rows);
+    const Framebuffer shown = frame;
+    colour = colour == colors::kRed ? colors::kYellow : colors::kRed;
+    for (int y = c.area.y0; y <= c.area.y1; ++y) {
+      for (int x = c.area.x0; x <= c.area.x1; ++x) frame.At(x, y) = colour;
+    }
+    EXPECT_EQ(images.Update(frame, c.area), c.prefix + EncodeSixel(frame, c.area, &shown, c.top));
+  }
 }
 
 // A screen that opens or not, and counts.
