@@ -1,7 +1,7 @@
-// The page in Debian's Chromium, headless, driven by puppeteer-core: a static server for the
-// site folder, the browser, and what a user does on the page (typing into the terminal, keys on
-// the canvas, taps) with what the tests read back (the terminal's rows, the canvas's pixels,
-// the end, the layout, what a screen reader is given).
+// The page in Debian's Chromium (or Firefox), headless, driven by puppeteer-core: a static
+// server for the site folder, the browser, and what a user does on the page (typing into the
+// terminal, keys on the canvas, taps) with what the tests read back (the terminal's rows, the
+// canvas's pixels, the end, the layout, what a screen reader is given).
 'use strict';
 
 const fs = require('fs');
@@ -10,6 +10,7 @@ const os = require('os');
 const path = require('path');
 
 const CHROMIUM = process.env.DAMPPLOT_CHROMIUM || '/usr/bin/chromium';
+const FIREFOX = process.env.DAMPPLOT_FIREFOX || '/usr/bin/firefox-esr';
 // A closed network: nothing the browser would fetch for itself.
 const CHROMIUM_FLAGS = [
   '--disable-gpu',
@@ -112,17 +113,21 @@ function serve(site) {
   });
 }
 
-async function launch(puppeteer) {
-  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'dampplot-chromium-'));
-  const args = [...CHROMIUM_FLAGS];
-  // The sandbox cannot start as root.
-  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
-  const browser = await puppeteer.launch({
+const LAUNCH = {
+  chromium: () => ({
     executablePath: CHROMIUM,
-    headless: true,
-    userDataDir: profile,
-    args,
-  });
+    // The sandbox cannot start as root.
+    args: [...CHROMIUM_FLAGS, ...(process.getuid && process.getuid() === 0 ? ['--no-sandbox'] : [])],
+  }),
+  // Driven over WebDriver BiDi; puppeteer's profile for it already turns off updates, reports
+  // and the other connections the browser would open for itself.
+  firefox: () => ({ browser: 'firefox', executablePath: FIREFOX }),
+};
+
+async function launch(puppeteer, engine) {
+  if (!LAUNCH[engine]) throw new Error(`no browser engine ${engine}`);
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), `dampplot-${engine}-`));
+  const browser = await puppeteer.launch({ headless: true, userDataDir: profile, ...LAUNCH[engine]() });
   return {
     browser,
     close: async () => {
@@ -132,16 +137,17 @@ async function launch(puppeteer) {
   };
 }
 
-// Serves `site`, starts the browser, and runs `body(browser, url)`; everything ends with it.
-async function withBrowser(modules, site, body) {
+// Serves `site`, starts the browser (Chromium, or `engine`: 'firefox'), and runs
+// `body(browser, url)`; everything ends with it.
+async function withBrowser(modules, site, body, { engine = 'chromium' } = {}) {
   const puppeteer = require(path.join(path.resolve(modules), 'puppeteer-core'));
   const server = await serve(path.resolve(site));
   try {
-    const chromium = await launch(puppeteer);
+    const running = await launch(puppeteer, engine);
     try {
-      return await body(chromium.browser, server.url);
+      return await body(running.browser, server.url);
     } finally {
-      await chromium.close();
+      await running.close();
     }
   } finally {
     await server.close();

@@ -7,12 +7,12 @@
 'use strict';
 
 const assert = require('assert/strict');
-const { execFileSync } = require('child_process');
 const fs = require('fs');
 const path = require('path');
 
 const { withBrowser, sleep, PageRun, PROMPT_ROWS, PROMPTS, WIDTH, HEIGHT, PHONE, zoomed } =
   require('./browser.cjs');
+const { reference, desktopRows } = require('./references.cjs');
 
 const TYPICAL = ['0', '10', '2', '0.5', '0', '3'];
 const CURVES_TIMEOUT = 20000; // the three curves take about 8.4 s
@@ -27,24 +27,6 @@ function options() {
     if (!named[name]) throw new Error(`--${name} is required`);
   }
   return { ...named, case: args[0] };
-}
-
-// dampplot-png's picture of the run with these values: the finished plot or the splash.
-function reference(opts, values, what) {
-  fs.mkdirSync(opts.work, { recursive: true });
-  const file = path.join(opts.work, `reference-${values.join('_')}-${what}.png`);
-  const [start, end, A, a, b, c] = values;
-  execFileSync(opts['png-tool'], ['--start', start, '--end', end, '-A', A, '-a', a, '-b', b,
-    '-c', c, '-o', file, ...(what === 'splash' ? ['--splash'] : [])], { timeout: 30000 });
-  return file;
-}
-
-// The desktop program's terminal after the same dialogue (it ends there with "Graph Error",
-// having no display).
-function desktopRows(opts, values) {
-  const script = path.join(__dirname, 'desktop_transcript.py');
-  const out = execFileSync(opts.python, [script, opts.desktop, ...values], { timeout: 30000 });
-  return JSON.parse(out).rows;
 }
 
 // The run after a dialogue with `values`: the splash and the finished plot equal dampplot-png's

@@ -1,0 +1,28 @@
+// What the page is held to, from the native build: dampplot-png's pictures of a run and the
+// desktop program's terminal after the same dialogue. `opts` holds the runners' options:
+// png-tool, work (the folder for the pictures), python and desktop.
+'use strict';
+
+const { execFileSync } = require('child_process');
+const fs = require('fs');
+const path = require('path');
+
+// dampplot-png's picture of the run with these values: the finished plot or the splash.
+function reference(opts, values, what) {
+  fs.mkdirSync(opts.work, { recursive: true });
+  const file = path.join(opts.work, `reference-${values.join('_')}-${what}.png`);
+  const [start, end, A, a, b, c] = values;
+  execFileSync(opts['png-tool'], ['--start', start, '--end', end, '-A', A, '-a', a, '-b', b,
+    '-c', c, '-o', file, ...(what === 'splash' ? ['--splash'] : [])], { timeout: 30000 });
+  return file;
+}
+
+// The desktop program's terminal after the same dialogue (it ends there with "Graph Error",
+// having no display).
+function desktopRows(opts, values) {
+  const script = path.join(__dirname, 'desktop_transcript.py');
+  const out = execFileSync(opts.python, [script, opts.desktop, ...values], { timeout: 30000 });
+  return JSON.parse(out).rows;
+}
+
+module.exports = { reference, desktopRows };
