@@ -163,8 +163,8 @@
     return () => clearTimeout(timer);
   }
 
-  // The canvas takes the terminal's place. The terminal stays laid out beneath it, unseen, so
-  // that it goes on showing what is written to it (a terminal out of view is not drawn).
+  // The canvas takes the terminal's place. The terminal stays beneath it, unseen, so that it
+  // goes on showing what is written to it (a terminal out of view is not drawn).
   function coverTerminal(covered) {
     if (covered) terminalElement.dataset.covered = '';
     else delete terminalElement.dataset.covered;

@@ -317,8 +317,9 @@ class PageRun {
   }
 
   // The elements shown that reach beyond the viewport's width, and whether the page scrolls
-  // sideways. What is put off screen on purpose, never to be seen, is left out: the terminal's
-  // hidden input and measuring element, and the live regions a screen reader reads.
+  // sideways. What is not shown is left out: the terminal under the canvas, and what is put off
+  // screen on purpose (the terminal's hidden input and measuring element, the live regions a
+  // screen reader reads).
   overflow() {
     return this.page.evaluate(() => {
       const width = document.documentElement.clientWidth;
@@ -327,6 +328,7 @@ class PageRun {
         if (element.closest('.xterm-helpers, .live-region, .visually-hidden')) continue;
         const box = element.getBoundingClientRect();
         if (box.width === 0 || box.height === 0) continue;
+        if (getComputedStyle(element).visibility === 'hidden') continue; // not shown
         if (box.left < -0.5 || box.right > width + 0.5) {
           outside.push(`${element.tagName.toLowerCase()}#${element.id}.${element.className} ` +
             `${box.left.toFixed(1)}..${box.right.toFixed(1)}`);
