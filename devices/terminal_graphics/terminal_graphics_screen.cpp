@@ -48,8 +48,8 @@ bool TerminalGraphicsScreen::Open(const std::string& /*title*/, KeySink& keys) {
 }
 
 void TerminalGraphicsScreen::Enter() {
-  SetTerminalGraphicsShown(true,
-                           protocol_);  // first: a signal in between leaves a mode not yet entered
+  // Marked first: a signal in between leaves a mode not yet entered, which does no harm.
+  SetTerminalGraphicsShown(true, protocol_);
   terminal_.Write(EnterTerminalGraphicsSequence(protocol_));
 }
 
