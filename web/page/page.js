@@ -415,7 +415,10 @@
     const text = terminal.getSelection();
     if (navigator.clipboard) navigator.clipboard.writeText(text).catch(() => {});
   }
+  // Tab leaves the terminal for the page's controls, as on any page: the line editor has no use
+  // for it (it ignores the key), so the dialogue is the same without it.
   terminal.attachCustomKeyEventHandler((event) => {
+    if (event.key === 'Tab' && !event.ctrlKey && !event.altKey && !event.metaKey) return false;
     const copy = event.type === 'keydown' && (event.ctrlKey || event.metaKey) && !event.altKey &&
       event.key.toLowerCase() === 'c' && terminal.hasSelection();
     if (copy) copySelection();

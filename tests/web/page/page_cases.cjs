@@ -10,7 +10,7 @@ const assert = require('assert/strict');
 const fs = require('fs');
 const path = require('path');
 
-const { withBrowser, sleep, PageRun, PROMPT_ROWS, PROMPTS, WIDTH, HEIGHT, PHONE, zoomed } =
+const { serve, withBrowser, sleep, PageRun, PROMPT_ROWS, PROMPTS, WIDTH, HEIGHT, PHONE, zoomed } =
   require('./browser.cjs');
 const { reference, desktopRows } = require('./references.cjs');
 
@@ -235,6 +235,23 @@ const CASES = {
       await sleep(100);
       dialogue = await look('dialogue');
     }
+    // Tab reaches the page's controls from the terminal and Shift+Tab comes back; the line
+    // being typed is as it was.
+    const focused = () => run.page.evaluate(() => document.activeElement.id ||
+      document.activeElement.className || document.activeElement.tagName);
+    await run.page.keyboard.type('0');
+    await run.waitRow(PROMPT_ROWS[0] + 1, '0');
+    await run.page.keyboard.press('Tab');
+    assert.equal(await focused(), 'SUMMARY', 'Tab from the terminal');
+    await run.page.keyboard.press('Tab');
+    assert.equal(await focused(), 'keyboard', 'the guide\'s button');
+    await run.page.keyboard.down('Shift');
+    await run.page.keyboard.press('Tab');
+    await run.page.keyboard.press('Tab');
+    await run.page.keyboard.up('Shift');
+    assert.match(await focused(), /xterm-helper-textarea/, 'back in the terminal');
+    await run.page.keyboard.press('Backspace');
+    await run.waitRow(PROMPT_ROWS[0] + 1, '');
     await run.answerAll(TYPICAL);
     await showsPictures(run, opts, TYPICAL, {
       atPhase: async (phase) => {
@@ -340,6 +357,42 @@ const CASES = {
     await run.answer(0, '0');
     await run.waitRow(PROMPT_ROWS[1], PROMPTS[1]);
     await run.page.setOfflineMode(false);
+  },
+
+  // A new build replaces the kept files whole: once its worker has taken over, the old cache is
+  // gone and the page comes from the new one, with no network as with it.
+  async new_build(run, opts, browser) {
+    const site = path.join(opts.work, 'site');
+    fs.rmSync(site, { recursive: true, force: true });
+    fs.cpSync(opts.site, site, { recursive: true });
+    const server = await serve(site);
+    try {
+      const visit = await PageRun.open(browser, server.url);
+      await visit.waitRow(PROMPT_ROWS[0], PROMPTS[0]);
+      await visit.waitFor('the service worker to control the page', () =>
+        navigator.serviceWorker.controller !== null, 10000);
+      const worker = path.join(site, 'service-worker.js');
+      const old = fs.readFileSync(worker, 'utf8');
+      const version = old.match(/const CACHE = '(dampplot-[0-9a-f]+)';/)[1];
+      assert.deepEqual(await visit.page.evaluate(() => caches.keys()), [version]);
+      // The new build: a changed style, and so a worker of another version.
+      const mark = '/* the new build */';
+      fs.appendFileSync(path.join(site, 'page.css'), `\n${mark}\n`);
+      const renewed = `${version}-renewed`;
+      fs.writeFileSync(worker, old.replace(version, renewed));
+      await visit.page.reload();
+      await visit.waitFor('the new cache alone', (name) => caches.keys()
+        .then((names) => names.length === 1 && names[0] === name), 10000, renewed);
+      await visit.page.setOfflineMode(true);
+      await visit.page.reload();
+      await visit.waitRow(PROMPT_ROWS[0], PROMPTS[0]);
+      const style = await visit.page.evaluate(() => fetch('page.css').then((r) => r.text()));
+      assert.ok(style.includes(mark), 'the page is still the old build');
+      await visit.page.setOfflineMode(false);
+      await visit.page.close();
+    } finally {
+      await server.close();
+    }
   },
 
   // Ctrl+C (or Cmd+C) with text selected copies it and the run goes on to its end.

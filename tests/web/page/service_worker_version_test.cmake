@@ -1,0 +1,40 @@
+# The service worker's cache version follows the site's contents: the same files give the same
+# version, a change to any of them a new one; and the worker lists the files it keeps.
+#   cmake -DSCRIPT=FILE -DTEMPLATE=FILE -DWORK=DIR -P service_worker_version_test.cmake
+set(site ${WORK}/site)
+file(REMOVE_RECURSE ${site})
+file(WRITE ${site}/index.html "<p>one</p>")
+file(WRITE ${site}/page.js "'use strict';")
+
+function(worker_version out)
+  execute_process(COMMAND ${CMAKE_COMMAND} -DSITE=${site} "-DFILES=./;index.html;page.js"
+                          -DTEMPLATE=${TEMPLATE} -P ${SCRIPT}
+                  RESULT_VARIABLE failed)
+  if(failed)
+    message(FATAL_ERROR "writing the service worker failed: ${failed}")
+  endif()
+  file(READ ${site}/service-worker.js worker)
+  if(NOT worker MATCHES "const CACHE = 'dampplot-([0-9a-f]+)';")
+    message(FATAL_ERROR "no cache version in the worker:\n${worker}")
+  endif()
+  set(${out} ${CMAKE_MATCH_1} PARENT_SCOPE)
+  if(NOT worker MATCHES "const FILES = \\['\\./', 'index\\.html', 'page\\.js'\\];")
+    message(FATAL_ERROR "the worker does not list the site's files:\n${worker}")
+  endif()
+endfunction()
+
+worker_version(first)
+worker_version(again)
+if(NOT first STREQUAL again)
+  message(FATAL_ERROR "the same files gave two versions: ${first}, ${again}")
+endif()
+file(WRITE ${site}/page.js "'use strict'; // changed")
+worker_version(changed)
+if(first STREQUAL changed)
+  message(FATAL_ERROR "a changed file kept the version ${first}")
+endif()
+file(WRITE ${site}/page.js "'use strict';")
+worker_version(back)
+if(NOT back STREQUAL first)
+  message(FATAL_ERROR "the first contents gave ${back}, not ${first}")
+endif()
