@@ -23,7 +23,7 @@ const PHONE = { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, h
 const STEP_TIMEOUT = 10000;
 const CURVES_TIMEOUT = 20000; // the three curves take about 8.4 s
 const POLL_MS = 50;
-const CANVAS_POLL_MS = 250; // reading the whole canvas slows the drawing if done too often
+const CANVAS_POLL_MS = 100;
 
 function options() {
   const args = process.argv.slice(2);
@@ -135,12 +135,14 @@ async function typicalRun(run, opts, atPhase) {
   await atPhase('the splash');
   await run.probe('forgetPaints');
   await run.key();
-  await run.untilCanvas(reference(opts, TYPICAL, 'plot'), 'the plot', CURVES_TIMEOUT);
-  await atPhase('the finished plot');
+  // The canvas is read once the curves are done (nothing painted for a second): reading it
+  // while they are drawn would slow them.
   const curves = await run.until('the last stroke', async () => {
     const c = await run.probe('curves');
     return c && c.quietMs > 1000 && c;
-  });
+  }, CURVES_TIMEOUT);
+  await run.untilCanvas(reference(opts, TYPICAL, 'plot'), 'the plot', 2000);
+  await atPhase('the finished plot');
   await run.key();
   await run.untilMode('ended');
   assert.equal((await run.probe('phase')).status, 0);

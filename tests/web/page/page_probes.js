@@ -36,7 +36,11 @@
     return canvas().getContext('2d').getImageData(0, 0, WIDTH, HEIGHT).data;
   }
 
+  // The last picture decoded, kept: the tests compare the canvas with the same one many times.
+  let decoded = { base64: null, pixels: null };
+
   async function pngPixels(base64) {
+    if (decoded.base64 === base64) return decoded.pixels;
     const image = new Image();
     image.src = `data:image/png;base64,${base64}`;
     await image.decode();
@@ -45,7 +49,8 @@
     scratch.height = HEIGHT;
     const context = scratch.getContext('2d');
     context.drawImage(image, 0, 0);
-    return context.getImageData(0, 0, WIDTH, HEIGHT).data;
+    decoded = { base64, pixels: context.getImageData(0, 0, WIDTH, HEIGHT).data };
+    return decoded.pixels;
   }
 
   // Whether `element` is drawn where a visitor could see it: rendered, not transparent, not

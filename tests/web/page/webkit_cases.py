@@ -50,7 +50,7 @@ PHONE = (390, 844)
 STEP_TIMEOUT = 10.0
 CURVES_TIMEOUT = 20.0  # the three curves take about 8.4 s
 POLL_SECONDS = 0.05
-CANVAS_POLL_SECONDS = 0.25  # reading the whole canvas slows the drawing if done too often
+CANVAS_POLL_SECONDS = 0.1
 SCRIPT_TIMEOUT = 30.0
 TOOL_TIMEOUT = 30.0
 
@@ -173,13 +173,15 @@ def typical_run(run, opts, at_phase):
     at_phase("the splash")
     run.probe("forgetPaints")
     run.key()
-    run.until_canvas(reference(opts, TYPICAL, "plot"), "the plot", CURVES_TIMEOUT)
-    at_phase("the finished plot")
 
+    # The canvas is read once the curves are done (nothing painted for a second): reading it
+    # while they are drawn would slow them.
     def curves_done():
         curves = run.probe("curves")
         return curves and curves["quietMs"] > 1000 and curves
-    curves = run.until("the last stroke", curves_done)
+    curves = run.until("the last stroke", curves_done, CURVES_TIMEOUT)
+    run.until_canvas(reference(opts, TYPICAL, "plot"), "the plot", 2.0)
+    at_phase("the finished plot")
     run.key()
     run.until_mode("ended")
     status = run.probe("phase")["status"]
