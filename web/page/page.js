@@ -369,7 +369,10 @@
       messageElement.textContent = this.shownWhileGraphics.trim();
       messageElement.hidden = messageElement.textContent === '';
       const error = this.output.match(/Runtime error (\d{3}) at [A-Za-z]+\./);
-      if (status === 0) {
+      const graphError = status === 0 && this.output.endsWith('Graph Error');
+      if (graphError) {
+        outcome.textContent = 'Graph Error';
+      } else if (status === 0) {
         outcome.textContent = 'Finished';
       } else if (status === 255) {
         outcome.textContent = 'Stopped (Ctrl+C)';
@@ -378,8 +381,13 @@
       } else {
         outcome.textContent = `Ended with status ${status}`;
       }
-      outcomeMeaning.textContent = ERROR_MEANINGS[status] ||
-        (status === 70 ? 'The program failed inside: out of memory, or a fault of its own.' : '');
+      if (graphError) {
+        outcomeMeaning.textContent = 'The graphics screen could not be shown: this browser ' +
+          'gives the page no canvas to draw on.';
+      } else {
+        outcomeMeaning.textContent = ERROR_MEANINGS[status] ||
+          (status === 70 ? 'The program failed inside: out of memory, or a fault of its own.' : '');
+      }
       reasonLine.textContent = '';
       statusOutput.textContent = String(status);
       saveButton.hidden = !keepPicture;

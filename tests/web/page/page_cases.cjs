@@ -169,6 +169,19 @@ const CASES = {
     const phone = await PageRun.open(browser, url, PHONE);
     const expected = desktopRows(opts, TYPICAL).slice(0, 20);
     await phone.waitRow(1, '**    Autor:Tovek        email:t@plots.test');
+    // A tap on the terminal raises the keyboard, its number keys first; the guide's button
+    // asks for the full one.
+    await phone.page.evaluate(() => document.activeElement.blur());
+    const terminal = await box(phone, '#terminal');
+    await phone.page.touchscreen.tap(terminal.left + 20, terminal.top + 20);
+    const input = () => phone.page.evaluate(() => ({
+      focused: document.activeElement.classList.contains('xterm-helper-textarea'),
+      mode: document.querySelector('.xterm-helper-textarea').getAttribute('inputmode'),
+    }));
+    assert.deepEqual(await input(), { focused: true, mode: 'decimal' });
+    const button = await box(phone, '#keyboard');
+    await phone.page.touchscreen.tap(button.left + 5, button.top + 5);
+    assert.deepEqual(await input(), { focused: true, mode: 'text' });
     const columns = await terminalColumns(phone);
     assert.ok(columns < 80 && columns >= 40, `${columns} columns on a 390 px screen`);
     const font = await phone.page.evaluate(() =>
@@ -633,6 +646,27 @@ const CASES = {
     const partial = sizes.filter((size) => size > 0 && size < final).length;
     assert.ok(growing >= 8, `the curve pixels grew in only ${growing} samples: ${sizes}`);
     assert.ok(partial >= 8, `only ${partial} samples show a part of the curves: ${sizes}`);
+  },
+
+  // A browser that gives no canvas to draw on: "Graph Error" below the dialogue, status 0, and
+  // the end says so.
+  async no_canvas(run, opts, browser, url) {
+    const page = await browser.newPage();
+    await page.evaluateOnNewDocument(() => {
+      const getContext = HTMLCanvasElement.prototype.getContext;
+      HTMLCanvasElement.prototype.getContext = function context(...args) {
+        return this.id === 'screen' ? null : getContext.apply(this, args);
+      };
+    });
+    await page.goto(url);
+    const blind = new PageRun(page);
+    await blind.answerAll(TYPICAL);
+    assert.equal((await blind.exitStatus()).status, 0);
+    await blind.waitRow(21, 'Graph Error');
+    const panel = await endPanel(blind);
+    assert.equal(panel.outcome, 'Graph Error');
+    assert.match(panel.meaning, /no canvas/);
+    assert.equal(await blind.canvasShown(), false);
   },
 
   // A host that lacks the program's .wasm: the terminal says so instead of staying blank.
