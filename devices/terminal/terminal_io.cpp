@@ -138,9 +138,9 @@ int TerminalIo::ReadByte(Clock::time_point deadline, WindowEvents* window, KeySi
   const auto nothing = [this] { return input_ended_ ? kInputEnd : kNoByte; };
   const bool bounded = deadline != Clock::time_point::max();
   for (;;) {
-    if (!put_back_.empty()) {
-      const auto byte = static_cast<unsigned char>(put_back_.front());
-      put_back_.erase(0, 1);
+    if (put_back_pos_ < put_back_.size()) {
+      const auto byte = static_cast<unsigned char>(put_back_[put_back_pos_++]);
+      if (put_back_pos_ == put_back_.size()) ClearPutBack();
       return byte;
     }
     if (buffer_pos_ < buffer_len_) return buffer_[buffer_pos_++];
@@ -221,12 +221,23 @@ bool TerminalIo::TakeInterrupt() {
 void TerminalIo::DiscardTypedAhead() {
   if (!input_is_terminal_) return;
   buffer_pos_ = buffer_len_;
-  put_back_.clear();
+  ClearPutBack();
   tcflush(STDIN_FILENO, TCIFLUSH);
 }
 
 void TerminalIo::PutBack(std::string_view bytes) {
-  put_back_.insert(0, bytes);
+  // Once per question, not per byte: the bytes read already are dropped here.
+  put_back_.replace(0, put_back_pos_, bytes);
+  put_back_pos_ = 0;
+}
+
+void TerminalIo::ClearPutBack() {
+  put_back_.clear();
+  put_back_pos_ = 0;
+}
+
+void TerminalIo::AnswerStillDue() {
+  terminal_signals::DropInputWhenRestored();
 }
 
 }  // namespace dampplot

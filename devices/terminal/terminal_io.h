@@ -40,8 +40,11 @@ class TerminalIo final : public ConsoleIo {
   bool TakeContinued() override;
   void DiscardTypedAhead() override;
   void PutBack(std::string_view bytes) override;
+  void AnswerStillDue() override;
 
  private:
+  void ClearPutBack();
+
   // Reads what standard input has; marks the input ended at end of file or on an error.
   void ReadInput();
 
@@ -55,7 +58,10 @@ class TerminalIo final : public ConsoleIo {
   std::array<unsigned char, 4096> buffer_{};
   std::size_t buffer_pos_ = 0;
   std::size_t buffer_len_ = 0;
-  std::string put_back_;  // read again before the buffer
+  // Read again before the buffer, from put_back_pos_ on: a flood of keys typed during a
+  // question costs a step a byte, not a copy of the rest.
+  std::string put_back_;
+  std::size_t put_back_pos_ = 0;
 };
 
 }  // namespace dampplot

@@ -31,6 +31,7 @@ volatile std::sig_atomic_t g_raw_wanted = 0;
 volatile std::sig_atomic_t g_interrupted = 0;
 volatile std::sig_atomic_t g_continued = 0;
 volatile std::sig_atomic_t g_wake_pending = 0;
+volatile std::sig_atomic_t g_drop_input = 0;
 // The thread that waits for input: a wake-up signal taken by another thread is passed on to it.
 pid_t g_waiting_thread = 0;
 // Standard error as the program found it: the window's start-up sets the descriptor aside for a
@@ -59,6 +60,10 @@ bool g_handler_installed[NSIG];
 void RestoreTerminalNow() {
   LeaveTerminalGraphicsNow();
   if (g_terminal_is_raw == 0) return;
+  if (g_drop_input != 0) {
+    g_drop_input = 0;
+    tcflush(STDIN_FILENO, TCIFLUSH);
+  }
   tcsetattr(STDIN_FILENO, TCSANOW, &g_original_terminal);
   g_terminal_is_raw = 0;
 }
@@ -281,6 +286,7 @@ void Uninstall() {
   g_interrupted = 0;
   g_continued = 0;
   g_wake_pending = 0;
+  g_drop_input = 0;
 }
 
 void EnterRawMode(const termios& original) {
@@ -304,6 +310,10 @@ void EnterRawMode(const termios& original) {
 
 void LeaveRawMode() {
   LeaveRawModeForGood();
+}
+
+void DropInputWhenRestored() {
+  g_drop_input = 1;
 }
 
 // Waits as poll() does, but only there can the wake-up signals arrive; true when one came (or had

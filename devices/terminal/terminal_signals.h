@@ -24,6 +24,9 @@ void Uninstall();
 void EnterRawMode(const termios& original);
 // The terminal back as found, for good; later calls do nothing.
 void LeaveRawMode();
+// The next time the terminal is put back as found (for good, or for a stop), the input not
+// read yet is dropped first, while echo is still off.
+void DropInputWhenRestored();
 
 // Waits as poll() does, but only there can the wake-up signals arrive; true when one came (or had
 // come before): the caller looks at the break and continue flags.

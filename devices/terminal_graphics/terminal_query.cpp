@@ -206,6 +206,7 @@ TerminalVerdict QueryTerminal(ConsoleIo& io, KeySink& sink, const TerminalWindow
   }
   reader.Finish();
   io.PutBack(reader.Typed());
+  if (!reader.Report().answered) io.AnswerStillDue();
   return JudgeTerminal(reader.Report(), size);
 }
 

@@ -23,8 +23,9 @@ class KeySink;
 // directly) is answered only by a terminal that speaks kitty's protocol; the others skip it.
 inline constexpr std::string_view kTerminalQuestions =
     "\x1b[14t\x1b[16t\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[c";
-// How long a terminal that never answers holds the run up.
-inline constexpr auto kTerminalAnswerWait = std::chrono::milliseconds(200);
+// How long a terminal that never answers holds the run up. Over SSH an answer takes a round
+// trip, often more than 200 ms; one that came after the wait would be typed into the shell.
+inline constexpr auto kTerminalAnswerWait = std::chrono::seconds(1);
 // The terminal must show at least this many pixels.
 inline constexpr int kNeededWidth = 640;
 inline constexpr int kNeededHeight = 480;
@@ -81,7 +82,8 @@ struct TerminalVerdict {
 TerminalVerdict JudgeTerminal(const TerminalReport& report, const TerminalWindowSize& size);
 
 // Asks the terminal on `io`, reads its answers until the device attributes come or the wait is
-// over, and puts the other bytes back in front of the console's input.
+// over, and puts the other bytes back in front of the console's input. Unanswered, the
+// terminal may still answer later: `io` is told so, to drop it when it gives the terminal back.
 TerminalVerdict QueryTerminal(ConsoleIo& io, KeySink& sink, const TerminalWindowSize& size);
 
 // The window size of the terminal that standard input and standard output both are, or nothing

@@ -60,6 +60,10 @@ class ConsoleIo {
   // The line the editor has just handed over, as it stands when Enter ends it (the page keeps
   // the lines of a run to type them again).
   virtual void LineEdited(std::string_view /*line*/) {}
+  // The terminal was asked and its answer has not come within the wait: what it still sends
+  // would be typed into the next program, so whatever is in the input when the terminal is
+  // given back is dropped then, unechoed.
+  virtual void AnswerStillDue() {}
 };
 
 }  // namespace dampplot

@@ -34,6 +34,7 @@ class HeldTextIo final : public ConsoleIo {
   bool TakeContinued() override { return io_.TakeContinued(); }
   void DiscardTypedAhead() override { io_.DiscardTypedAhead(); }
   void PutBack(std::string_view bytes) override { io_.PutBack(bytes); }
+  void AnswerStillDue() override { io_.AnswerStillDue(); }
 
  private:
   ConsoleIo& io_;

@@ -31,15 +31,16 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 QUIET_SPLASH = 0.6  # the sweep shows progress 60 times a second; then the key wait is quiet
 QUIET_PLOT = 1.0  # the curves show a stroke every 14 ms
 PHASE_TIMEOUT = 30.0
-# From the last Enter to "Graph Error" on a terminal that never answers: the 200 ms wait and
-# a failed attempt at a window, with room for a loaded machine.
+# From the last Enter to "Graph Error" on a terminal that never answers: the 1 s wait and a
+# failed attempt at a window, with room for a loaded machine.
 NO_ANSWER_BOUND = 3.0
 BANDWIDTH_GOAL = 2_000_000  # bytes of the whole typical run on a slow link
 
 
 class Responder:
     """Answers each set of the program's questions on `term` with `answer(n)` (n from 0), as a
-    terminal does; None leaves it unanswered."""
+    terminal does; None leaves it unanswered, and a list of (seconds, bytes) sends each part
+    that long after the questions came (a slow link)."""
 
     def __init__(self, term, answer):
         self.term, self.answer = term, answer
@@ -54,8 +55,11 @@ class Responder:
             while self.asked < count:
                 reply = self.answer(self.asked)
                 self.asked += 1
-                if reply is not None:
-                    self.term.type(reply)
+                asked_at = time.monotonic()
+                for after, part in [(0.0, reply)] if isinstance(reply, bytes) else reply or ():
+                    if self._stop.wait(max(0.0, asked_at + after - time.monotonic())):
+                        return
+                    self.term.type(part)
 
     def stop(self):
         self._stop.set()
@@ -271,6 +275,74 @@ def terminated_during_the_curves(run):
         raise AssertionError("the signal's end is not as on a window:\n" + run.term.dump())
 
 
+# --- answers late or behind a flood of keys --------------------------------------------------
+
+FLOOD = b"x" * 1_000_000  # a megabyte pasted while the terminal is asked
+DEVICE_ATTRIBUTES_AT = sixel_stream.XTERM_ANSWERS.index(b"\x1b[?")  # after the two sizes
+
+
+def late(seconds, answers=sixel_stream.XTERM_ANSWERS):
+    return [(seconds, answers)]
+
+
+# (what, the answers to the first questions, whether the flood's keys end both key waits). The
+# second questions are answered at once. Every row must show the splash and the plot, and leave
+# nothing of the answers to the shell (which reads a line after the run).
+ANSWERS_LATE_OR_FLOODED = (
+    ("all answers after a round trip of 0.5 s", late(0.5), False),
+    ("the sizes at once, the device attributes 0.7 s late",
+     [(0.0, sixel_stream.XTERM_ANSWERS[:DEVICE_ATTRIBUTES_AT]),
+      (0.7, sixel_stream.XTERM_ANSWERS[DEVICE_ATTRIBUTES_AT:])], False),
+    ("the answers behind a megabyte of keys", FLOOD + sixel_stream.XTERM_ANSWERS, True),
+)
+
+
+def answers_late_or_flooded(runs):
+    failures = []
+    for what, first_answers, flooded in ANSWERS_LATE_OR_FLOODED:
+        run = runs.start(lambda n, first=first_answers: first if n == 0 else
+                         sixel_stream.XTERM_ANSWERS)
+        try:
+            answer_dialogue(run)
+            run.wait_for(sixel_stream.ENTER_GRAPHICS, 1, timeout=PHASE_TIMEOUT)
+            if not flooded:
+                run.wait_quiet(QUIET_SPLASH)
+                run.term.type(" ")
+            run.wait_for(sixel_stream.ENTER_GRAPHICS, 2, timeout=PHASE_TIMEOUT)
+            if not flooded:
+                run.wait_quiet(QUIET_PLOT)
+                run.term.type(" ")
+            run.term.wait_screen(lambda s: any("status=" in line for line in s.lines()),
+                                 PHASE_TIMEOUT, "the run to end")
+            expect_end(run.term, 0, 1)
+            expect_text_again(run.term)
+        except AssertionError as failure:
+            failures.append(f"{what}: {failure}")
+        finally:
+            runs.close()
+    if failures:
+        raise AssertionError("\n".join(failures))
+
+
+class SixelRuns:
+    """A table's runs, one after another, each closed once its row is checked (a failed row
+    reports its terminal itself)."""
+
+    def __init__(self, options):
+        self.options, self.runs = options, []
+
+    def start(self, answer, values=dialogue.TYPICAL):
+        self.runs.append(SixelRun(self.options, answer, values))
+        return self.runs[-1]
+
+    def terminals(self):
+        return [run.term for run in self.runs]
+
+    def close(self):
+        while self.runs:
+            self.runs.pop().close()
+
+
 # --- the real terminal ------------------------------------------------------------------------
 
 XTERM_TITLE = "dampplot in xterm"
@@ -421,6 +493,7 @@ CASES = {
                                         ("5", "5", "2", "0.5", "0", "3")),
     "terminated_during_the_curves": (terminated_during_the_curves, xterm_answers),
     "xterm_typical_run": (xterm_typical_run, "xterm"),
+    "answers_late_or_flooded": (answers_late_or_flooded, "table"),
 }
 
 
@@ -428,6 +501,8 @@ def start(options, answer, values=dialogue.TYPICAL):
     os.makedirs(options.work, exist_ok=True)
     if answer == "xterm":
         return XtermRun(options)
+    if answer == "table":
+        return SixelRuns(options)
     return SixelRun(options, answer, values)
 
 

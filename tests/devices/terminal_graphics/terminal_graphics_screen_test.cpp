@@ -255,6 +255,7 @@ class DistinctIo final : public ConsoleIo {
   bool TakeContinued() override { return true; }
   void DiscardTypedAhead() override { calls += "D"; }
   void PutBack(std::string_view bytes) override { calls += "P" + std::string(bytes); }
+  void AnswerStillDue() override { calls += "A"; }
 };
 
 TEST(TerminalGraphicsScreen, AsksNothingOfATerminalDescribedWithoutControlSequences) {
@@ -298,12 +299,13 @@ TEST(HeldTextIo, PassesEveryOperationOnAndHoldsOnlyWrites) {
   held.Write("b");
   held.DiscardTypedAhead();
   held.PutBack("k");
+  held.AnswerStillDue();
   held.WriteMessage("why");
   held.Write("c");
-  EXPECT_EQ(io.calls, "WaUDPkMwhy");
+  EXPECT_EQ(io.calls, "WaUDPkAMwhy");
   held.Release();
   held.Write("d");
-  EXPECT_EQ(io.calls, "WaUDPkMwhyWbcWd");
+  EXPECT_EQ(io.calls, "WaUDPkAMwhyWbcWd");
 }
 
 TEST(SixelEncoder, ColoursAreTheNearestWholePercent) {

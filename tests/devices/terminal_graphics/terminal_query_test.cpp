@@ -63,6 +63,8 @@ class TimedTerminal final : public ConsoleIo {
   }
   bool TakeInterrupt() override { return false; }
   void PutBack(std::string_view bytes) override { put_back += bytes; }
+  void AnswerStillDue() override { answer_due = true; }
+  bool answer_due = false;
 
   milliseconds Elapsed() const { return std::chrono::duration_cast<milliseconds>(now_ - start_); }
   // The bytes the query left unread.
@@ -121,6 +123,8 @@ TEST_P(TerminalQueryTable, JudgesTheAnswersAndKeepsTheKeys) {
     EXPECT_EQ(verdict.protocol, c.protocol);
   }
   EXPECT_LE(terminal.Elapsed(), kTerminalAnswerWait) << "the wait is bounded";
+  EXPECT_EQ(terminal.answer_due, !verdict.report.answered)
+      << "an answer not come is dropped when the terminal is given back";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -185,7 +189,7 @@ INSTANTIATE_TEST_SUITE_P(
                   600,
                   TerminalGraphicsProtocol::kKitty},
         QueryCase{"kitty_answer_after_the_wait",
-                  {{milliseconds(250), kKittyAnswers}},
+                  {{milliseconds(1050), kKittyAnswers}},
                   kWindow80x25,
                   false,
                   "the terminal did not answer",
@@ -279,8 +283,17 @@ INSTANTIATE_TEST_SUITE_P(
                   "",
                   660,
                   520},
+        // Over SSH the answers take a round trip.
+        QueryCase{"answer_after_a_long_round_trip",
+                  {{milliseconds(700), kXtermAnswers}},
+                  kWindow80x25,
+                  true,
+                  "",
+                  "",
+                  660,
+                  520},
         QueryCase{"answer_after_the_wait",
-                  {{milliseconds(250), kXtermAnswers}},
+                  {{milliseconds(1050), kXtermAnswers}},
                   kWindow80x25,
                   false,
                   "the terminal did not answer",
@@ -288,7 +301,7 @@ INSTANTIATE_TEST_SUITE_P(
                   0,
                   0},
         QueryCase{"device_attributes_cut_off_by_the_wait",
-                  {{milliseconds(5), "\x1b[4;520;660t\x1b[?63;"}, {milliseconds(300), "4c"}},
+                  {{milliseconds(5), "\x1b[4;520;660t\x1b[?63;"}, {milliseconds(1100), "4c"}},
                   kWindow80x25,
                   false,
                   "the terminal did not answer",
