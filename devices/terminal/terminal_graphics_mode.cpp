@@ -4,20 +4,19 @@
 
 #include <csignal>
 
+#include "devices/terminal/bounded_write.h"
+
 namespace dampplot {
 namespace {
 
 // 0: not shown; otherwise the protocol shown with, plus one.
 volatile std::sig_atomic_t g_graphics_shown = 0;
 
-// False when the terminal is closed: it has nothing to put back. Async-signal-safe.
-bool WriteNow(std::string_view rest) {
-  while (!rest.empty()) {
-    const ssize_t written = write(STDOUT_FILENO, rest.data(), rest.size());
-    if (written <= 0) return false;
-    rest.remove_prefix(static_cast<std::size_t>(written));
-  }
-  return true;
+// False when the terminal is closed (it has nothing to put back) or has not taken the bytes
+// within kHandlerWriteMs: one that has stopped reading must not hold up the signal this is
+// done for. Async-signal-safe.
+bool WriteNow(std::string_view bytes) {
+  return WriteWithin(STDOUT_FILENO, bytes.data(), bytes.size(), kHandlerWriteMs);
 }
 
 }  // namespace

@@ -30,7 +30,8 @@ void SetTerminalGraphicsShown(bool shown,
 // False again after LeaveTerminalGraphicsNow: a stop from outside hands the terminal back as
 // found, and once continued the screen must enter graphics mode anew.
 bool TerminalGraphicsShown();
-// Async-signal-safe: leaves graphics mode on standard output if it is shown.
+// Async-signal-safe: leaves graphics mode on standard output if it is shown, waiting at most
+// kHandlerWriteMs for a terminal that has stopped reading.
 void LeaveTerminalGraphicsNow();
 
 }  // namespace dampplot

@@ -16,6 +16,7 @@
 #include "devices/terminal/terminal_description.h"
 #include "devices/terminal/terminal_signals.h"
 #include "platform/console/key_sink.h"
+#include "platform/console/outside_call.h"
 
 namespace dampplot {
 namespace {
@@ -93,6 +94,9 @@ void TerminalIo::Restore() {
 void TerminalIo::Write(std::string_view bytes) {
   if (!bytes.empty()) output_at_line_start_ = bytes.back() == '\n';
   while (!bytes.empty() && !output_closed_) {
+    // A terminal that has stopped reading holds the write: the interrupt key still ends the
+    // run, as it does while the window system holds it.
+    const OutsideCall may_block;
     const ssize_t written = write(STDOUT_FILENO, bytes.data(), bytes.size());
     if (written > 0) {
       bytes.remove_prefix(static_cast<std::size_t>(written));

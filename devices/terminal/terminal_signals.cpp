@@ -10,6 +10,7 @@
 #include <ctime>
 
 #include "base/run_stop.h"
+#include "devices/terminal/bounded_write.h"
 #include "devices/terminal/terminal_graphics_mode.h"
 #include "platform/console/outside_call.h"
 
@@ -93,7 +94,7 @@ bool OnWaitingThread(int signal_number) {
   LeaveRawModeForGood();
   tcflush(STDIN_FILENO, TCIFLUSH);
   constexpr char kBreakMark[] = "^C\n";
-  [[maybe_unused]] const ssize_t ignored = write(STDOUT_FILENO, kBreakMark, sizeof kBreakMark - 1);
+  WriteWithin(STDOUT_FILENO, kBreakMark, sizeof kBreakMark - 1, kHandlerWriteMs);
   _exit(kBreakStatus);
 }
 
@@ -190,8 +191,7 @@ void SayStoppedBy(int signal_number) {
     AppendNumber(line, size, length, signal_number);
   }
   line[length++] = '\n';
-  [[maybe_unused]] const ssize_t ignored =
-      write(g_message_fd >= 0 ? g_message_fd : STDERR_FILENO, line, length);
+  WriteWithin(g_message_fd >= 0 ? g_message_fd : STDERR_FILENO, line, length, kHandlerWriteMs);
 }
 
 extern "C" void OnFatalSignal(int signal_number, siginfo_t* info, void*) {

@@ -275,6 +275,87 @@ def terminated_during_the_curves(run):
         raise AssertionError("the signal's end is not as on a window:\n" + run.term.dump())
 
 
+# --- a terminal that has stopped reading -----------------------------------------------------
+
+# How long a signal may take to end the run whatever the terminal does, with room for a loaded
+# machine (the program's own bound is well under a second; the run prints what it took).
+STALLED_END_BOUND = 3.0
+
+
+def stop_output(run):
+    """The terminal stops reading, as a paused terminal or a stalled link does: the program's
+    next write blocks (tcflow on the terminal, as Ctrl+S does where flow control is on)."""
+    termios.tcflow(run.term._slave, termios.TCOOFF)
+
+
+def resume_output(run):
+    termios.tcflow(run.term._slave, termios.TCOON)
+
+
+def signalled(number):
+    def send(run, pid):
+        os.kill(pid, number)
+    return send
+
+
+def break_key(run, _pid):
+    run.term.type(dialogue.CTRL_C)
+
+
+# (what, how it is sent, the wrapper's status). Sent while the curves are drawn and the terminal
+# has stopped reading: the process must end within the bound all the same, the terminal's
+# settings back as found.
+SIGNALS_ON_A_STALLED_TERMINAL = (
+    ("SIGTERM", signalled(signal.SIGTERM), 128 + signal.SIGTERM),
+    ("SIGHUP", signalled(signal.SIGHUP), 128 + signal.SIGHUP),
+    ("Ctrl+C", break_key, 255),
+)
+
+
+def process_alive(pid):
+    try:
+        with open(f"/proc/{pid}/stat") as f:
+            return f.read().rsplit(")", 1)[1].split()[0] != "Z"
+    except FileNotFoundError:
+        return False
+
+
+def signals_on_a_stalled_terminal(runs):
+    failures = []
+    for what, send, status in SIGNALS_ON_A_STALLED_TERMINAL:
+        run = runs.start(xterm_answers)
+        try:
+            answer_dialogue(run)
+            run.wait_for(sixel_stream.ENTER_GRAPHICS, 1)
+            run.wait_quiet(QUIET_SPLASH)
+            run.term.type(" ")
+            run.wait_for(sixel_stream.ENTER_GRAPHICS, 2)
+            time.sleep(0.5)
+            pid = run.program_pid()
+            stop_output(run)
+            time.sleep(0.5)  # the next stroke's image is held in the terminal
+            sent = time.monotonic()
+            send(run, pid)
+            while process_alive(pid) and time.monotonic() - sent < STALLED_END_BOUND:
+                time.sleep(0.01)
+            took, alive = time.monotonic() - sent, process_alive(pid)
+            resume_output(run)
+            if alive:
+                raise AssertionError(f"still running {STALLED_END_BOUND} s after {what}")
+            print(f"{what} on a stalled terminal: the process ended {took:.2f} s after it")
+            run.term.wait_screen(lambda s: any("status=" in line for line in s.lines()),
+                                 PHASE_TIMEOUT, "the wrapper's status line")
+            text = "\n".join(run.term.lines())
+            if f"status={status} stty=same" not in text:
+                raise AssertionError("the end:\n" + run.term.dump())
+        except AssertionError as failure:
+            failures.append(f"{what}: {failure}")
+        finally:
+            runs.close()
+    if failures:
+        raise AssertionError("\n".join(failures))
+
+
 # --- answers late or behind a flood of keys --------------------------------------------------
 
 FLOOD = b"x" * 1_000_000  # a megabyte pasted while the terminal is asked
@@ -494,6 +575,7 @@ CASES = {
     "terminated_during_the_curves": (terminated_during_the_curves, xterm_answers),
     "xterm_typical_run": (xterm_typical_run, "xterm"),
     "answers_late_or_flooded": (answers_late_or_flooded, "table"),
+    "signals_on_a_stalled_terminal": (signals_on_a_stalled_terminal, "table"),
 }
 
 
