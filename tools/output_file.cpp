@@ -10,7 +10,10 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <optional>
 #include <string_view>
+
+#include "tools/removed_on_signal.h"
 
 namespace dampplot {
 namespace {
@@ -97,18 +100,26 @@ int CreateTemporary(int directory, const std::string& name, std::string& tempora
 int WriteReplacing(int directory, const std::string& name, mode_t mode,
                    const std::function<bool(std::FILE*)>& write) {
   std::string temporary;
-  const int fd = CreateTemporary(directory, name, temporary);
-  if (fd < 0) return errno;
+  std::optional<RemovedOnSignal> removal;
+  int fd = -1;
+  {
+    const SignalsHeld held;
+    fd = CreateTemporary(directory, name, temporary);
+    if (fd < 0) return errno;
+    removal.emplace(directory, temporary.c_str());
+  }
   int error = fchmod(fd, mode) == 0 ? 0 : errno;
   if (error == 0) {
     error = WriteDescriptor(fd, write);
   } else {
     close(fd);
   }
+  const SignalsHeld held;
   if (error == 0 && renameat(directory, temporary.c_str(), directory, name.c_str()) != 0) {
     error = errno;
   }
   if (error != 0) unlinkat(directory, temporary.c_str(), 0);
+  removal.reset();
   return error;
 }
 

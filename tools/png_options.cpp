@@ -295,7 +295,11 @@ std::string PngHelp() {
          "2 a missing, unknown or conflicting option; 106 a value that is not a number;\n"
          "200, 205, 207 a run-time error of the computation or the plot, as in dampplot.\n"
          "A pipe or FIFO whose reader has gone ends the tool by SIGPIPE, as it does other tools\n"
-         "(a shell shows 141); where SIGPIPE is ignored, that is a failed write, status 1.\n";
+         "(a shell shows 141); where SIGPIPE is ignored, that is a failed write, status 1.\n"
+         "A file is written under a temporary name beside it (.FILE.XXXXXX), then renamed; a\n"
+         "signal that ends the tool meanwhile (SIGTERM, SIGINT, SIGHUP, SIGXFSZ at the limit\n"
+         "of ulimit -f, ...) removes it first. Only SIGKILL, which no program can catch,\n"
+         "leaves it behind.\n";
 }
 
 }  // namespace dampplot

@@ -13,6 +13,7 @@ terminal shows the program's own texts and nothing else, and the exit status.
 
 import os
 import re
+import resource
 import signal
 import socket
 import stat
@@ -1001,6 +1002,81 @@ def png_output_targets(case):
         raise AssertionError("-o targets:\n  " + "\n  ".join(failures))
 
 
+# --- dampplot-png's temporary file -----------------------------------------------------------
+
+PNG_LARGEST = [*PNG_TYPICAL, "--scale=16"]  # a 10240x7680 picture: the longest write
+CATCH_ATTEMPTS = 20
+
+
+def temporary_in(folder):
+    return any(name.startswith(".out.png.") for name in os.listdir(folder))
+
+
+def caught_writing(tool, folder):
+    """Starts the tool on folder/out.png and stops it (SIGSTOP) while its temporary file is
+    there; returns the stopped process, or None if every attempt finished first."""
+    for _ in range(CATCH_ATTEMPTS):
+        proc = subprocess.Popen([tool, *PNG_LARGEST, "-o", os.path.join(folder, "out.png")],
+                                stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                stderr=subprocess.PIPE)
+        while proc.poll() is None and not temporary_in(folder):
+            pass
+        if proc.poll() is None:
+            os.kill(proc.pid, signal.SIGSTOP)
+            if temporary_in(folder):
+                return proc
+            os.kill(proc.pid, signal.SIGCONT)
+        proc.communicate(timeout=PNG_TIMEOUT)
+        for name in os.listdir(folder):
+            os.remove(os.path.join(folder, name))
+    return None
+
+
+def ended_while_writing(number):
+    def run(case, folder):
+        proc = caught_writing(case.options.png_tool, folder)
+        if proc is None:
+            return None, "the write always finished before it could be stopped"
+        os.kill(proc.pid, number)
+        os.kill(proc.pid, signal.SIGCONT)
+        proc.communicate(timeout=PNG_TIMEOUT)
+        return proc.returncode, ""
+    return run
+
+
+def beyond_the_file_size_limit(case, folder):
+    def one_block():  # as `ulimit -f 1` would
+        resource.setrlimit(resource.RLIMIT_FSIZE, (1024, 1024))
+    done = subprocess.run([case.options.png_tool, *PNG_TYPICAL, "-o",
+                           os.path.join(folder, "out.png")], stdin=subprocess.DEVNULL,
+                          capture_output=True, timeout=PNG_TIMEOUT, preexec_fn=one_block)
+    return done.returncode, ""
+
+
+# (what, how the write is ended, the status expected). No temporary file may be left beside the
+# output, nor a partial output: the folder is empty afterwards.
+PNG_TEMPORARIES = (
+    ("SIGTERM while writing", ended_while_writing(signal.SIGTERM), -signal.SIGTERM),
+    ("SIGINT while writing", ended_while_writing(signal.SIGINT), -signal.SIGINT),
+    ("SIGHUP while writing", ended_while_writing(signal.SIGHUP), -signal.SIGHUP),
+    ("the file size limit (ulimit -f 1)", beyond_the_file_size_limit, -signal.SIGXFSZ),
+)
+
+
+def png_temporaries(case):
+    failures = []
+    for what, ended, status in PNG_TEMPORARIES:
+        with tempfile.TemporaryDirectory() as folder:
+            got, problem = ended(case, folder)
+            left = sorted(os.listdir(folder))
+            if problem:
+                failures.append(f"{what}: {problem}")
+            elif got != status or left:
+                failures.append(f"{what}: status {got} (expected {status}), left {left}")
+    if failures:
+        raise AssertionError("dampplot-png's temporary file:\n  " + "\n  ".join(failures))
+
+
 # name: (check, needs a display)
 CASES = {
     "sigint_in_dialogue": (signal_in_dialogue(signal.SIGINT), False),
@@ -1033,6 +1109,7 @@ CASES = {
     "typed_keys": (typed_keys, False),
     "terminal_types": (terminal_types, False),
     "png_output_targets": (png_output_targets, False),
+    "png_temporaries": (png_temporaries, False),
 }
 
 
