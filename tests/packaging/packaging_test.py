@@ -7,13 +7,16 @@ packaging_test.py --build BUILD_DIR package
 install: everything lands under the prefix inside DESTDIR, and the installed binaries run from
 there: the piped typical run without a display ends with "Graph Error", status 0 and the reason
 on standard error; --help and --version answer; dampplot-png draws.
-package: the .deb CPack builds holds the same files, takes its dependencies from the binaries,
-and lintian finds neither an error nor a warning in it.
+package: the .deb CPack builds (under umask 002, a common default) holds the same files with
+Debian's modes whatever that umask, takes its dependencies from the binaries, has binaries built
+with Debian's hardening, and lintian finds neither an error nor a warning in it; the desktop
+entry passes desktop-file-validate without a hint.
 """
 
 import argparse
 import gzip
 import os
+import re
 import struct
 import subprocess
 import sys
@@ -82,6 +85,11 @@ def check_installed_files(root):
     for line in ("[Desktop Entry]", "Type=Application", "Exec=dampplot", "Icon=dampplot",
                  "Terminal=true"):
         check(line in lines, f"desktop entry has {line}")
+    # One main category, or a menu may show the entry twice; no hint either.
+    validated = run(["desktop-file-validate",
+                     os.path.join(root, "share/applications/dampplot.desktop")])
+    check(validated.returncode == 0 and validated.stdout == b"" and validated.stderr == b"",
+          f"desktop-file-validate: {validated.stdout.decode()}{validated.stderr.decode()}")
     check(png_size(os.path.join(root, "share/icons/hicolor/128x128/apps/dampplot.png"))
           == (128, 128), "the icon is 128x128, as its folder says")
     with open(os.path.join(root, "share/doc/dampplot/copyright")) as copyright_file:
@@ -151,9 +159,47 @@ def control_field(deb, field):
     return run(["dpkg-deb", "--field", deb, field]).stdout.decode().strip()
 
 
+# The modes dpkg-deb lists, by kind: Debian's, whatever the umask the package was built under.
+DIRECTORY_MODE, FILE_MODE, PROGRAM_MODE = "drwxr-xr-x", "-rw-r--r--", "-rwxr-xr-x"
+# A umask that leaves directories and files writable by the group (Ubuntu's default).
+BUILDER_UMASK = 0o002
+
+
+def expected_mode(path):
+    if path.endswith("/"):
+        return DIRECTORY_MODE
+    return PROGRAM_MODE if "/bin/" in path else FILE_MODE
+
+
+def hardening_problems(binary):
+    """What of Debian's hardening the ELF file lacks, read as hardening-check reads it: a
+    position-independent executable, read-only relocations bound at start-up, the stack
+    protector and fortified library calls."""
+    header = run(["readelf", "--file-header", binary]).stdout.decode()
+    dynamic = run(["readelf", "--dynamic", binary]).stdout.decode()
+    segments = run(["readelf", "--program-headers", binary]).stdout.decode()
+    symbols = run(["readelf", "--dyn-syms", "--wide", binary]).stdout.decode()
+    lacks = []
+    if "DYN (Position-Independent Executable file)" not in header:
+        lacks.append("PIE")
+    if "GNU_RELRO" not in segments:
+        lacks.append("RELRO")
+    if not re.search(r"\(FLAGS\)\s+BIND_NOW|\(FLAGS_1\)\s+Flags:.*\bNOW\b", dynamic):
+        lacks.append("immediate binding")
+    if "__stack_chk_fail" not in symbols:
+        lacks.append("the stack protector")
+    if "_chk@" not in symbols:
+        lacks.append("fortified functions")
+    return lacks
+
+
 def test_package(build):
     with tempfile.TemporaryDirectory() as out:
-        made = run(["cpack", "--config", os.path.join(build, "CPackConfig.cmake"), "-B", out])
+        umask = os.umask(BUILDER_UMASK)
+        try:
+            made = run(["cpack", "--config", os.path.join(build, "CPackConfig.cmake"), "-B", out])
+        finally:
+            os.umask(umask)
         check(made.returncode == 0, f"cpack: {made.stdout.decode()} {made.stderr.decode()}")
         debs = [name for name in os.listdir(out) if name.endswith(".deb")]
         check(len(debs) == 1, f"one package: {debs}")
@@ -168,6 +214,16 @@ def test_package(build):
         files = {line.split()[-1].lstrip("./") for line in listing if not line.startswith("d")}
         check(files == {PREFIX.lstrip("/") + "/" + f for f in INSTALLED},
               f"package contents: {sorted(files)}")
+        wrong_modes = [f"{line.split()[0]} {line.split()[-1]}" for line in listing
+                       if line.split()[0] != expected_mode(line.split()[-1])]
+        check(not wrong_modes, f"built under umask {BUILDER_UMASK:03o}, modes other than "
+                               f"Debian's: {wrong_modes}")
+
+        with tempfile.TemporaryDirectory() as unpacked:
+            run(["dpkg-deb", "--extract", deb, unpacked])
+            for program in ("dampplot", "dampplot-png"):
+                lacks = hardening_problems(os.path.join(unpacked, "usr/bin", program))
+                check(not lacks, f"{program} is built without {', '.join(lacks)}")
 
         # The libraries the binaries link, found by dpkg-shlibdeps, not a list kept by hand.
         depends = control_field(deb, "Depends")
