@@ -1,9 +1,9 @@
 #include "tools/removed_on_signal.h"
 
-#include <limits.h>
 #include <pthread.h>
 #include <unistd.h>
 
+#include <climits>
 #include <csignal>
 #include <cstring>
 

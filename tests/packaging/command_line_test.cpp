@@ -47,6 +47,11 @@ TEST(CommandLine, VersionAndHelpTexts) {
   for (const char* status : {" 0 ", "106", "200, 205, 207", "255"}) {
     EXPECT_NE(help.find(status), std::string::npos) << status;
   }
+  // Graphics in the terminal: that it is asked, for how long, and the line that says why not.
+  for (const char* told :
+       {"asks the terminal", "at most\n1 s", "dampplot: no terminal graphics: "}) {
+    EXPECT_NE(help.find(told), std::string::npos) << told;
+  }
   for (std::size_t start = 0, end; (end = help.find('\n', start)) != std::string::npos;
        start = end + 1) {
     EXPECT_LT(end - start, 80u) << help.substr(start, end - start);

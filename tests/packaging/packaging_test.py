@@ -79,6 +79,12 @@ def check_installed_files(root):
     for page in ("dampplot.1.gz", "dampplot-png.1.gz"):
         with gzip.open(os.path.join(root, "share/man/man1", page)) as text:
             check(text.read().startswith(b".TH "), f"{page} is a manual page")
+    # Graphics in the terminal: that it is asked, for how long, and the line that says why not.
+    with gzip.open(os.path.join(root, "share/man/man1/dampplot.1.gz")) as text:
+        page = text.read().decode()
+    for told in (".SH GRAPHICS IN THE TERMINAL", "asks the terminal", "at most 1 second",
+                 "dampplot: no terminal graphics: the terminal did not answer"):
+        check(told in page, f"dampplot(1) tells {told!r}")
     with open(os.path.join(root, "share/applications/dampplot.desktop")) as entry:
         lines = entry.read().splitlines()
     # The dialogue needs a terminal: without one on standard input the run ends with 106.
