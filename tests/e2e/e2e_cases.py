@@ -94,6 +94,26 @@ def wayland_typical_run(s):
     expect_screen(s.term, wrapper_rows(1, 0))
 
 
+# How long after a click in the splash window the key is typed, as a user's hand takes.
+CLICK_TO_KEY_SECONDS = 0.3
+
+
+def click_then_key_on_wayland(s):
+    """On the nested compositor, a click in the finished splash, then a key 0.3 s later: the
+    splash keeps the keyboard's focus, the key ends it as it does without the click, and the
+    plot follows."""
+    dialogue.answer_all(s.term, [dialogue.plain_keys(v) for v in dialogue.TYPICAL])
+    splash = s.refs.get("splash")
+    _, at = s.wait_in_compositor(splash, WINDOW_TIMEOUT, "the finished splash")
+    s.weston.click(at[0] + splash.width // 2, at[1] + splash.height // 2)
+    time.sleep(CLICK_TO_KEY_SECONDS)
+    s.x.key("space")
+    s.wait_in_compositor(s.refs.get("plot"), CURVES_TIMEOUT, "the finished plot after the key")
+    s.x.key("space")
+    s.expect_end(0, 1)
+    expect_screen(s.term, wrapper_rows(1, 0))
+
+
 def state_kept_on_wayland(binding, state):
     """A check: on the nested compositor, the splash window made `state` by the compositor's
     key `binding`: it shows the picture centred across the compositor's output, and so does the
@@ -260,6 +280,7 @@ CASES = {
     # A window whose pixels are 16 bits wide shows the same picture in the display's colours.
     "typical_run_16_bit_display": (typical_run, dialogue.TYPICAL, 16),
     "typical_run_on_wayland": (wayland_typical_run, dialogue.TYPICAL, WAYLAND),
+    "click_then_key_on_wayland": (click_then_key_on_wayland, dialogue.TYPICAL, WAYLAND),
     # weston's own keys for maximised and full-screen
     "maximised_on_wayland": (state_kept_on_wayland("super+shift+m", "maximised"),
                              dialogue.TYPICAL, WAYLAND),

@@ -36,7 +36,24 @@ class NestedWeston:
             raise
         # Keys typed into the X server go to the window under the pointer (there is no X window
         # manager): weston's, away from where its windows open.
-        xserver.run_tool(["xdotool", "mousemove", str(OUTPUT[0] - 8), str(OUTPUT[1] - 8)])
+        self.point_at(OUTPUT[0] - 8, OUTPUT[1] - 8)
+
+    def point_at(self, x, y):
+        """Puts weston's pointer at (x, y) of its output (the root's, where its window lies).
+        Moved within weston's window, the X pointer and weston's own can part: weston's
+        protocol log showed its pointer on its panel at (0, 0) while the X pointer stood in a
+        client's window, and a click there went to the panel. Leaving weston's window and
+        entering it again at (x, y) puts both in the same place."""
+        outside = (OUTPUT[0] + 40, OUTPUT[1] + 40)
+        self.x.run_tool(["xdotool", "mousemove", "--sync", *map(str, outside)])
+        self.x.run_tool(["xdotool", "mousemove", "--sync", str(x), str(y)])
+
+    def click(self, x, y):
+        """A click of the first button at (x, y) of the output; the pointer then goes back to
+        the corner, off the windows whose pictures are looked for."""
+        self.point_at(x, y)
+        self.x.run_tool(["xdotool", "click", "1"])
+        self.point_at(OUTPUT[0] - 8, OUTPUT[1] - 8)
 
     def _wait_ready(self):
         """Until weston's socket and its output window are there."""
