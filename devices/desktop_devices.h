@@ -8,7 +8,6 @@
 #include "devices/terminal_graphics/terminal_graphics_screen.h"
 #include "devices/window/sdl_screen.h"
 #include "platform/console/console.h"
-#include "platform/console/held_text_io.h"
 #include "platform/graphics/detected_screen.h"
 #include "platform/graphics/graphics_device.h"
 #include "platform/platform.h"
@@ -17,10 +16,9 @@ namespace dampplot {
 
 struct DesktopDevices {
   TerminalIo terminal;
-  HeldTextIo console_output{terminal};
-  Console console{console_output};
+  Console console{terminal};
   SdlScreen window{terminal};
-  TerminalGraphicsScreen terminal_graphics{terminal, console_output};
+  TerminalGraphicsScreen terminal_graphics{terminal, console.HeldOutput()};
   DetectedScreen screen{{&window, &terminal_graphics}};
   GraphicsDevice graph{screen, console};
   Platform platform{console, graph};

@@ -5,10 +5,10 @@
 
 namespace dampplot {
 
-bool CanvasScreen::Open(const std::string&, KeySink& keys) {
+bool CanvasScreen::Open(const std::string&) {
   if (!open_ && !page::ShowCanvas()) return false;
   open_ = true;
-  pacer_.Start(keys);
+  pacer_.Start();
   return true;
 }
 
@@ -19,10 +19,10 @@ void CanvasScreen::Close() {
   page::ShowTerminal();
 }
 
-void CanvasScreen::Drawn(const Framebuffer& frame, const DirtyRect& changed, long pixel_ops) {
-  if (!open_) return;
+bool CanvasScreen::Drawn(const Framebuffer& frame, const DirtyRect& changed, long pixel_ops) {
+  if (!open_) return true;
   frame_ = &frame;
-  pacer_.Drawn(changed, pixel_ops);
+  return pacer_.Drawn(changed, pixel_ops);
 }
 
 void CanvasScreen::Present(const DirtyRect& area) {
@@ -47,23 +47,21 @@ void CanvasScreen::Flush() {
   pacer_.Flush();
 }
 
-int CanvasScreen::PumpEvents(KeySink& sink) {
-  if (!open_) return 0;
+WindowEvents CanvasScreen::TakeEvents() {
+  WindowEvents events;
+  if (!open_) return events;
   pacer_.Flush();
-  int handed_over = 0;
   page::CanvasKey key;
   while (page::TakeCanvasKey(key)) {
     const WindowKeyMeaning meaning =
         TranslateDomKey({key.key, key.code, key.ctrl, key.alt, key.shift, key.repeat});
     if (meaning.kind == WindowKeyMeaning::Kind::kBreak) {
-      sink.RequestBreak();
-      ++handed_over;
+      events.break_requested = true;
     } else if (meaning.kind == WindowKeyMeaning::Kind::kKey) {
-      sink.PushKey(meaning.key);
-      ++handed_over;
+      events.keys.push_back(meaning.key);
     }
   }
-  return handed_over;
+  return events;
 }
 
 }  // namespace dampplot

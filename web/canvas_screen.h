@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/console/key_sink.h"
+#include "platform/console/console_window.h"
+#include "platform/console/sleep_clock.h"
 #include "platform/graphics/draw_pacer.h"
 #include "platform/graphics/screen.h"
 
@@ -18,28 +19,28 @@ namespace dampplot {
 inline constexpr PacerSleepGrain kBrowserTimerGrain{std::chrono::milliseconds(8),
                                                     std::chrono::milliseconds(12)};
 
-class CanvasScreen final : public Screen, public WindowEvents, private DrawPacer::Target {
+class CanvasScreen final : public Screen, public ConsoleWindow, private DrawPacer::Target {
  public:
   // The pacer waits on `clock`.
-  explicit CanvasScreen(ConsoleIo& clock) : pacer_(clock, *this, kBrowserTimerGrain) {}
+  explicit CanvasScreen(SleepClock& clock) : pacer_(clock, *this, kBrowserTimerGrain) {}
 
   // Screen
-  bool Open(const std::string& title, KeySink& keys) override;
+  bool Open(const std::string& title) override;
   // The one way Open fails: the browser gives no 2D context for the canvas.
   std::string OpenFailure() const override { return "the page's canvas cannot be drawn on"; }
   void Close() override;
-  void Drawn(const Framebuffer& frame, const DirtyRect& changed, long pixel_ops) override;
-  WindowEvents* Events() override { return open_ ? this : nullptr; }
+  bool Drawn(const Framebuffer& frame, const DirtyRect& changed, long pixel_ops) override;
+  ConsoleWindow* Window() override { return open_ ? this : nullptr; }
 
-  // WindowEvents: the page wakes the console's waits itself, so there is no descriptor.
+  // ConsoleWindow: the page wakes the console's waits itself, so there is no descriptor.
   int EventFd() const override { return -1; }
-  int PumpEvents(KeySink& sink) override;
+  WindowEvents TakeEvents() override;
   void Flush() override;
 
  private:
   // DrawPacer::Target
   void Present(const DirtyRect& area) override;
-  void AfterSleep() override {}
+  bool AfterSleep() override { return true; }
 
   DrawPacer pacer_;
   bool open_ = false;

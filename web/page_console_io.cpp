@@ -5,7 +5,6 @@
 #include <string>
 #include <utility>
 
-#include "platform/console/key_sink.h"
 #include "web/page_bridge.h"
 
 namespace dampplot {
@@ -41,25 +40,25 @@ void PageConsoleIo::TakeTyped() {
   }
 }
 
-int PageConsoleIo::ReadByte(Clock::time_point deadline, WindowEvents* window, KeySink& sink) {
+int PageConsoleIo::ReadByte(Clock::time_point deadline, WatchedWindow window) {
   const bool bounded = deadline != Clock::time_point::max();
+  bool woken = false;
   for (;;) {
     TakeTyped();
     if (next_ < typed_.size()) return static_cast<unsigned char>(typed_[next_++]);
     if (interrupted_) return kNoByte;  // the caller looks at the break flag
-    if (window != nullptr && window->PumpEvents(sink) > 0) return kNoByte;
+    // The page wakes the wait for the canvas's keys too: the caller looks at them.
+    if (woken && window.open) return kNoByte;
     if (bounded && Now() >= deadline) return kNoByte;
     page::WaitForInput(bounded ? MillisecondsUntil(deadline) : -1.0);
+    woken = true;
   }
 }
 
-void PageConsoleIo::WaitUntil(Clock::time_point deadline, WindowEvents* window, KeySink& sink) {
-  for (;;) {
-    if (window != nullptr) window->PumpEvents(sink);
-    const double left = MillisecondsUntil(deadline);
-    if (left <= 0) return;
-    page::Sleep(left);
-  }
+void PageConsoleIo::WaitUntil(Clock::time_point deadline, WatchedWindow /*window*/) {
+  // The canvas's keys wait meanwhile: the console looks at them after the pause.
+  const double left = MillisecondsUntil(deadline);
+  if (left > 0) page::Sleep(left);
 }
 
 bool PageConsoleIo::TakeInterrupt() {

@@ -16,9 +16,9 @@ class PageConsoleIo final : public ConsoleIo {
   void WriteMessage(std::string_view line) override;
   bool OutputIsTerminal() const override { return true; }
   bool InputIsTerminal() const override { return true; }
-  int ReadByte(Clock::time_point deadline, WindowEvents* window, KeySink& sink) override;
+  int ReadByte(Clock::time_point deadline, WatchedWindow window) override;
   Clock::time_point Now() override { return Clock::now(); }
-  void WaitUntil(Clock::time_point deadline, WindowEvents* window, KeySink& sink) override;
+  void WaitUntil(Clock::time_point deadline, WatchedWindow window) override;
   bool TakeInterrupt() override;
   void DiscardTypedAhead() override;
   void LineEdited(std::string_view line) override;

@@ -15,7 +15,6 @@
 
 #include "devices/terminal/terminal_description.h"
 #include "devices/terminal/terminal_signals.h"
-#include "platform/console/key_sink.h"
 #include "platform/console/outside_call.h"
 
 namespace dampplot {
@@ -37,7 +36,7 @@ timespec ToTimespec(ConsoleIo::Clock::time_point point) {
 }
 
 // Sleeps on the monotonic clock until `deadline`.
-void SleepUntil(ConsoleIo::Clock::time_point deadline) {
+void SleepToDeadline(ConsoleIo::Clock::time_point deadline) {
   const timespec until = ToTimespec(deadline);
   while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
   }
@@ -138,7 +137,7 @@ void TerminalIo::ReadInput() {
   }
 }
 
-int TerminalIo::ReadByte(Clock::time_point deadline, WindowEvents* window, KeySink& sink) {
+int TerminalIo::ReadByte(Clock::time_point deadline, WatchedWindow window) {
   const auto nothing = [this] { return input_ended_ ? kInputEnd : kNoByte; };
   const bool bounded = deadline != Clock::time_point::max();
   for (;;) {
@@ -148,8 +147,7 @@ int TerminalIo::ReadByte(Clock::time_point deadline, WindowEvents* window, KeySi
       return byte;
     }
     if (buffer_pos_ < buffer_len_) return buffer_[buffer_pos_++];
-    if (window != nullptr && window->PumpEvents(sink) > 0) return nothing();
-    if (input_ended_ && window == nullptr) return kInputEnd;
+    if (input_ended_ && !window.open) return kInputEnd;
     const Clock::time_point now = Now();
     if (bounded && now >= deadline) return nothing();
 
@@ -157,12 +155,11 @@ int TerminalIo::ReadByte(Clock::time_point deadline, WindowEvents* window, KeySi
     if (bounded) {
       timeout_ms = WholeMillisecondsLeft(now, deadline);
       if (timeout_ms == 0) {  // less than a millisecond left: poll() cannot wait that precisely
-        SleepUntil(deadline);
+        SleepToDeadline(deadline);
         continue;
       }
     }
-    const int window_fd = window != nullptr ? window->EventFd() : -1;
-    if (window != nullptr && window_fd < 0) {
+    if (window.open && window.event_fd < 0) {
       timeout_ms = timeout_ms < 0 ? kWindowLookMs : std::min(timeout_ms, kWindowLookMs);
     }
 
@@ -173,14 +170,18 @@ int TerminalIo::ReadByte(Clock::time_point deadline, WindowEvents* window, KeySi
       input_index = count;
       fds[count++] = {STDIN_FILENO, POLLIN, 0};
     }
-    if (window_fd >= 0) fds[count++] = {window_fd, POLLIN, 0};
+    if (window.open && window.event_fd >= 0) fds[count++] = {window.event_fd, POLLIN, 0};
 
     // The interrupt key or a continue: the caller looks at the break flag and the line.
     if (terminal_signals::PollUntilWoken(fds, count, timeout_ms)) return nothing();
     if (input_index < count && fds[input_index].revents != 0) {
       ReadInput();
       if (input_ended_) return kInputEnd;
+      continue;
     }
+    // The window's descriptor is readable, or it is time to look at one without: the caller
+    // looks at its events.
+    if (window.open) return nothing();
   }
 }
 
@@ -192,25 +193,21 @@ ConsoleIo::Clock::time_point TerminalIo::Now() {
       std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec)));
 }
 
-void TerminalIo::WaitUntil(Clock::time_point deadline, WindowEvents* window, KeySink& sink) {
-  for (;;) {
-    if (window != nullptr) window->PumpEvents(sink);
-    const Clock::time_point now = Now();
-    if (now >= deadline) return;
-    const int whole_ms = WholeMillisecondsLeft(now, deadline);
-    if (window == nullptr || whole_ms == 0) {
-      // Nothing to watch, or less than a millisecond left: sleep to the deadline itself.
-      SleepUntil(deadline);
-      continue;
-    }
-    // Window events up to the whole milliseconds left, then the rest asleep.
-    const int window_fd = window->EventFd();
-    pollfd events{window_fd, POLLIN, 0};
-    if (window_fd >= 0) {
-      poll(&events, 1, whole_ms);
-    } else {
-      poll(nullptr, 0, std::min(whole_ms, kWindowLookMs));
-    }
+void TerminalIo::WaitUntil(Clock::time_point deadline, WatchedWindow window) {
+  const Clock::time_point now = Now();
+  if (now >= deadline) return;
+  const int whole_ms = WholeMillisecondsLeft(now, deadline);
+  if (!window.open || whole_ms == 0) {
+    // Nothing to watch, or less than a millisecond left: sleep to the deadline itself.
+    SleepToDeadline(deadline);
+    return;
+  }
+  // Window events up to the whole milliseconds left; the caller sleeps the rest.
+  pollfd events{window.event_fd, POLLIN, 0};
+  if (window.event_fd >= 0) {
+    poll(&events, 1, whole_ms);
+  } else {
+    poll(nullptr, 0, std::min(whole_ms, kWindowLookMs));
   }
 }
 

@@ -33,9 +33,9 @@ class TerminalIo final : public ConsoleIo {
   // The terminal's own sequence, from its description.
   std::string_view ClearScreenSequence() const override { return clear_sequence_; }
   bool InputIsTerminal() const override { return input_is_terminal_; }
-  int ReadByte(Clock::time_point deadline, WindowEvents* window, KeySink& sink) override;
+  int ReadByte(Clock::time_point deadline, WatchedWindow window) override;
   Clock::time_point Now() override;
-  void WaitUntil(Clock::time_point deadline, WindowEvents* window, KeySink& sink) override;
+  void WaitUntil(Clock::time_point deadline, WatchedWindow window) override;
   bool TakeInterrupt() override;
   bool TakeContinued() override;
   void DiscardTypedAhead() override;

@@ -6,7 +6,7 @@
 
 namespace dampplot {
 
-TerminalGraphicsScreen::TerminalGraphicsScreen(ConsoleIo& terminal, HeldTextIo& console_output,
+TerminalGraphicsScreen::TerminalGraphicsScreen(ConsoleIo& terminal, HeldText& console_output,
                                                TerminalFinder find_terminal)
     : terminal_(terminal),
       console_output_(console_output),
@@ -17,7 +17,7 @@ TerminalGraphicsScreen::~TerminalGraphicsScreen() {
   Close();
 }
 
-bool TerminalGraphicsScreen::Open(const std::string& /*title*/, KeySink& keys) {
+bool TerminalGraphicsScreen::Open(const std::string& /*title*/) {
   if (open_) return true;
   why_not_.clear();
   const std::optional<TerminalWindowSize> size = find_terminal_();
@@ -25,7 +25,7 @@ bool TerminalGraphicsScreen::Open(const std::string& /*title*/, KeySink& keys) {
   // A terminal described as having no control sequences (TERM=dumb, or one not described at
   // all) gets no escape byte, not even a question.
   if (terminal_.ClearScreenSequence().empty()) return false;
-  const TerminalVerdict verdict = QueryTerminal(terminal_, keys, *size);
+  const TerminalVerdict verdict = QueryTerminal(terminal_, *size);
   if (!verdict.capable) {
     why_not_ = verdict.reason;
     return false;
@@ -42,7 +42,7 @@ bool TerminalGraphicsScreen::Open(const std::string& /*title*/, KeySink& keys) {
   console_output_.Hold();
   shown_whole_ = false;
   Enter();
-  pacer_.Start(keys);
+  pacer_.Start();
   open_ = true;
   return true;
 }
@@ -64,16 +64,16 @@ void TerminalGraphicsScreen::Close() {
   console_output_.Release();
 }
 
-WindowEvents* TerminalGraphicsScreen::Events() {
+ConsoleWindow* TerminalGraphicsScreen::Window() {
   return open_ ? this : nullptr;
 }
 
-void TerminalGraphicsScreen::Drawn(const Framebuffer& frame, const DirtyRect& changed,
+bool TerminalGraphicsScreen::Drawn(const Framebuffer& frame, const DirtyRect& changed,
                                    long pixel_ops) {
-  if (!open_) return;
+  if (!open_) return true;
   frame_ = &frame;
   EnterAgainAfterStop();
-  pacer_.Drawn(changed, pixel_ops);
+  return pacer_.Drawn(changed, pixel_ops);
 }
 
 // Stopped and continued meanwhile: the terminal showed text for the shell, so graphics mode is
@@ -91,12 +91,12 @@ void TerminalGraphicsScreen::EnterAgainAfterStop() {
 void TerminalGraphicsScreen::ShowDue() {
   if (!open_ || frame_ == nullptr) return;
   EnterAgainAfterStop();
-  pacer_.Drawn(DirtyRect::NoChange(), 0);
+  pacer_.Drawn(DirtyRect::NoChange(), 0);  // a terminal is never closed under the drawing
 }
 
-int TerminalGraphicsScreen::PumpEvents(KeySink& /*sink*/) {
+WindowEvents TerminalGraphicsScreen::TakeEvents() {
   ShowDue();
-  return 0;
+  return {};
 }
 
 void TerminalGraphicsScreen::Flush() {

@@ -14,14 +14,16 @@
 #include "devices/terminal_graphics/sixel_encoder.h"
 #include "devices/terminal_graphics/terminal_query.h"
 #include "platform/console/console_io.h"
-#include "platform/console/held_text_io.h"
-#include "platform/console/key_sink.h"
+#include "platform/console/console_window.h"
+#include "platform/console/held_text.h"
 #include "platform/graphics/draw_pacer.h"
 #include "platform/graphics/screen.h"
 
 namespace dampplot {
 
-class TerminalGraphicsScreen final : public Screen, public WindowEvents, private DrawPacer::Target {
+class TerminalGraphicsScreen final : public Screen,
+                                     public ConsoleWindow,
+                                     private DrawPacer::Target {
  public:
   // What the terminal is, as far as the system knows without asking it: nothing when the
   // console is not on one terminal.
@@ -29,27 +31,27 @@ class TerminalGraphicsScreen final : public Screen, public WindowEvents, private
 
   // Images and questions go to `terminal`; `console_output` is the console's own output, held
   // while graphics are shown. Drawing is paced on the terminal's clock.
-  TerminalGraphicsScreen(ConsoleIo& terminal, HeldTextIo& console_output,
+  TerminalGraphicsScreen(ConsoleIo& terminal, HeldText& console_output,
                          TerminalFinder find_terminal = SharedStandardTerminal);
   ~TerminalGraphicsScreen() override;
   TerminalGraphicsScreen(const TerminalGraphicsScreen&) = delete;
   TerminalGraphicsScreen& operator=(const TerminalGraphicsScreen&) = delete;
 
   // Screen. Open asks the terminal every time, as a driver is detected anew.
-  bool Open(const std::string& title, KeySink& keys) override;
+  bool Open(const std::string& title) override;
   void Close() override;
-  void Drawn(const Framebuffer& frame, const DirtyRect& changed, long pixel_ops) override;
-  WindowEvents* Events() override;
+  bool Drawn(const Framebuffer& frame, const DirtyRect& changed, long pixel_ops) override;
+  ConsoleWindow* Window() override;
   // Empty when the terminal was not asked: the console is not on one, or one that takes no
   // control sequences.
   std::string OpenFailure() const override {
     return why_not_.empty() ? std::string() : "no terminal graphics: " + why_not_;
   }
 
-  // WindowEvents: the terminal's keys come through the console, so there are no events; a
+  // ConsoleWindow: the terminal's keys come through the console, so there are no events; a
   // look at them shows what is due.
   int EventFd() const override { return -1; }
-  int PumpEvents(KeySink& sink) override;
+  WindowEvents TakeEvents() override;
   void Flush() override;
 
   // The protocol of the last Open that succeeded.
@@ -62,7 +64,7 @@ class TerminalGraphicsScreen final : public Screen, public WindowEvents, private
  private:
   // DrawPacer::Target
   void Present(const DirtyRect& area) override;
-  void AfterSleep() override {}
+  bool AfterSleep() override { return true; }
   void ShowDue();
   void EnterAgainAfterStop();
 
@@ -70,7 +72,7 @@ class TerminalGraphicsScreen final : public Screen, public WindowEvents, private
   void Send(const std::string& images);
 
   ConsoleIo& terminal_;
-  HeldTextIo& console_output_;
+  HeldText& console_output_;
   TerminalFinder find_terminal_;
   DrawPacer pacer_;
   SixelImages sixel_;

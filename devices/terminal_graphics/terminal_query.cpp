@@ -192,12 +192,12 @@ TerminalVerdict JudgeTerminal(const TerminalReport& report, const TerminalWindow
   return verdict;
 }
 
-TerminalVerdict QueryTerminal(ConsoleIo& io, KeySink& sink, const TerminalWindowSize& size) {
+TerminalVerdict QueryTerminal(ConsoleIo& io, const TerminalWindowSize& size) {
   io.Write(kTerminalQuestions);
   const ConsoleIo::Clock::time_point deadline = io.Now() + kTerminalAnswerWait;
   TerminalAnswerReader reader;
   while (!reader.Report().answered) {
-    const int byte = io.ReadByte(deadline, nullptr, sink);
+    const int byte = io.ReadByte(deadline, WatchedWindow{});
     if (byte >= 0) {
       reader.Feed(static_cast<std::uint8_t>(byte));
     } else if (byte == ConsoleIo::kInputEnd || io.Now() >= deadline) {

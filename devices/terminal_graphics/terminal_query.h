@@ -16,8 +16,6 @@
 
 namespace dampplot {
 
-class KeySink;
-
 // The questions, device attributes last: terminals answer in order, and nearly all of them
 // answer that one, so its answer ends the wait. The image question (image 31, one pixel given
 // directly) is answered only by a terminal that speaks kitty's protocol; the others skip it.
@@ -84,7 +82,7 @@ TerminalVerdict JudgeTerminal(const TerminalReport& report, const TerminalWindow
 // Asks the terminal on `io`, reads its answers until the device attributes come or the wait is
 // over, and puts the other bytes back in front of the console's input. Unanswered, the
 // terminal may still answer later: `io` is told so, to drop it when it gives the terminal back.
-TerminalVerdict QueryTerminal(ConsoleIo& io, KeySink& sink, const TerminalWindowSize& size);
+TerminalVerdict QueryTerminal(ConsoleIo& io, const TerminalWindowSize& size);
 
 // The window size of the terminal that standard input and standard output both are, or nothing
 // when they are not one and the same terminal.

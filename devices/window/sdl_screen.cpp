@@ -186,8 +186,7 @@ bool SdlScreen::CreateWindow(const std::string& title) {
   return true;
 }
 
-bool SdlScreen::Open(const std::string& title, KeySink& keys) {
-  keys_ = &keys;
+bool SdlScreen::Open(const std::string& title) {
   if (window_ != nullptr) return true;
   failure_.clear();
   const OutsideCall call;
@@ -211,7 +210,7 @@ bool SdlScreen::Open(const std::string& title, KeySink& keys) {
     Close();
     return false;
   }
-  pacer_.Start(keys);
+  pacer_.Start();
   shown_.pixels.fill(0);  // a new window starts black, not with the last one's picture
   last_key_was_repeat_ = false;
   PresentAll();
@@ -254,12 +253,11 @@ void SdlScreen::Close() {
   UnwatchWindowSystem();
   window_surface_ = nullptr;
   window_ = nullptr;
-  keys_ = nullptr;
   event_fd_ = -1;
   if (!display_lost) SDL_Quit();
 }
 
-WindowEvents* SdlScreen::Events() {
+ConsoleWindow* SdlScreen::Window() {
   return window_ != nullptr ? this : nullptr;
 }
 int SdlScreen::EventFd() const {
@@ -347,8 +345,8 @@ void SdlScreen::PresentAll() {
   }
 }
 
-void SdlScreen::Drawn(const Framebuffer& frame, const DirtyRect& changed, long pixel_ops) {
-  if (window_ == nullptr) return;
+bool SdlScreen::Drawn(const Framebuffer& frame, const DirtyRect& changed, long pixel_ops) {
+  if (window_ == nullptr) return true;
   if (!changed.Empty()) {
     const auto width = static_cast<std::size_t>(changed.x1 - changed.x0 + 1);
     for (int y = changed.y0; y <= changed.y1; ++y) {
@@ -356,12 +354,12 @@ void SdlScreen::Drawn(const Framebuffer& frame, const DirtyRect& changed, long p
       std::memcpy(shown_.pixels.data() + from, frame.pixels.data() + from, width);
     }
   }
-  pacer_.Drawn(changed, pixel_ops);
+  return pacer_.Drawn(changed, pixel_ops);
 }
 
 // A long drawing (the splash sweep takes a second) still lets the user close the window.
-void SdlScreen::AfterSleep() {
-  if (CloseRequested() || WindowLost()) keys_->BreakNow();
+bool SdlScreen::AfterSleep() {
+  return !CloseRequested() && !WindowLost();
 }
 
 bool SdlScreen::CloseRequested() {
@@ -380,11 +378,11 @@ void SdlScreen::Flush() {
   pacer_.Flush();
 }
 
-int SdlScreen::PumpEvents(KeySink& sink) {
-  if (window_ == nullptr) return 0;
+WindowEvents SdlScreen::TakeEvents() {
+  WindowEvents events;
+  if (window_ == nullptr) return events;
   const OutsideCall call;
   pacer_.Flush();
-  int delivered = 0;
   SDL_Event event;
   while (SDL_PollEvent(&event) != 0) {
     switch (event.type) {
@@ -393,24 +391,22 @@ int SdlScreen::PumpEvents(KeySink& sink) {
         if (last_key_was_repeat_) break;
         const WindowKeyMeaning key = TranslateKeyDown(event.key.keysym.sym, event.key.keysym.mod);
         if (key.kind == WindowKeyMeaning::Kind::kBreak) {
-          sink.RequestBreak();
-          ++delivered;
+          events.break_requested = true;
         } else if (key.kind == WindowKeyMeaning::Kind::kKey) {
-          sink.PushKey(key.key);
-          ++delivered;
+          events.keys.push_back(key.key);
         }
         break;
       }
       case SDL_TEXTINPUT:
         if (!std::exchange(last_key_was_repeat_, false)) {
-          for (const Key& key : CharacterKeys(event.text.text)) {
-            sink.PushKey(key);
-            ++delivered;
-          }
+          for (Key& key : CharacterKeys(event.text.text)) events.keys.push_back(std::move(key));
         }
         break;
       case SDL_WINDOWEVENT:
-        if (event.window.event == SDL_WINDOWEVENT_CLOSE) sink.BreakNow();
+        if (event.window.event == SDL_WINDOWEVENT_CLOSE) {
+          events.closed = true;
+          return events;
+        }
         if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
           NotePlace();
           if (OnResize()) PresentAll();
@@ -421,14 +417,14 @@ int SdlScreen::PumpEvents(KeySink& sink) {
         }
         break;
       case SDL_QUIT:
-        sink.BreakNow();
-        break;
+        events.closed = true;
+        return events;
       default:
         break;
     }
   }
-  if (WindowLost()) sink.BreakNow();
-  return delivered;
+  if (WindowLost()) events.closed = true;
+  return events;
 }
 
 }  // namespace dampplot

@@ -10,8 +10,8 @@
 #include <string>
 
 #include "devices/window/x11_window_state.h"
-#include "platform/console/console_io.h"
-#include "platform/console/key_sink.h"
+#include "platform/console/console_window.h"
+#include "platform/console/sleep_clock.h"
 #include "platform/graphics/draw_pacer.h"
 #include "platform/graphics/scaled_copy.h"
 #include "platform/graphics/screen.h"
@@ -21,25 +21,26 @@ struct SDL_Surface;
 
 namespace dampplot {
 
-class SdlScreen final : public Screen, public WindowEvents, private DrawPacer::Target {
+class SdlScreen final : public Screen, public ConsoleWindow, private DrawPacer::Target {
  public:
   // Drawing is paced on `clock`, the console's.
-  explicit SdlScreen(ConsoleIo& clock) : pacer_(clock, *this) {}
+  explicit SdlScreen(SleepClock& clock) : pacer_(clock, *this) {}
   ~SdlScreen() override;
   SdlScreen(const SdlScreen&) = delete;
   SdlScreen& operator=(const SdlScreen&) = delete;
 
   // Screen
-  bool Open(const std::string& title, KeySink& keys) override;
+  bool Open(const std::string& title) override;
   // "no display: ..." when no display was named, else the window system's own reason.
   std::string OpenFailure() const override { return failure_; }
   void Close() override;
-  void Drawn(const Framebuffer& frame, const DirtyRect& changed, long pixel_ops) override;
-  WindowEvents* Events() override;
+  // False once the user has asked to close the window, or it was lost, during the drawing.
+  bool Drawn(const Framebuffer& frame, const DirtyRect& changed, long pixel_ops) override;
+  ConsoleWindow* Window() override;
 
-  // WindowEvents. PumpEvents shows what is pending first, so a wait may call it alone.
+  // ConsoleWindow. TakeEvents shows what is pending first, so a wait may call it alone.
   int EventFd() const override;
-  int PumpEvents(KeySink& sink) override;
+  WindowEvents TakeEvents() override;
   void Flush() override;
 
   // Running totals since Open, for measurements.
@@ -77,7 +78,7 @@ class SdlScreen final : public Screen, public WindowEvents, private DrawPacer::T
   void NotePlace();
   // DrawPacer::Target
   void Present(const DirtyRect& area) override;
-  void AfterSleep() override;
+  bool AfterSleep() override;
   void PresentAll();
   // Draws framebuffer area `area` into the window surface; false when SDL fails.
   bool Paint(const DirtyRect& area);
@@ -85,8 +86,7 @@ class SdlScreen final : public Screen, public WindowEvents, private DrawPacer::T
   bool CloseRequested();
 
   SDL_Window* window_ = nullptr;
-  KeySink* keys_ = nullptr;  // the sink of the open window, for a close during paced drawing
-  Framebuffer shown_;        // what the device has drawn, for the window to show
+  Framebuffer shown_;  // what the device has drawn, for the window to show
   SDL_Surface* window_surface_ = nullptr;
   std::array<std::uint32_t, 16> window_colors_{};  // the palette in the window's pixel format
   ContentPlacement placement_;

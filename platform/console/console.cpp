@@ -28,13 +28,14 @@ Console::Console(ConsoleIo& io)
 
 void Console::ClearScreen() {
   ActOnBreak();
-  if (const std::string_view clear = io_.ClearScreenSequence(); !clear.empty()) io_.Write(clear);
+  if (const std::string_view clear = io_.ClearScreenSequence(); !clear.empty())
+    output_.Write(clear);
 }
 
 void Console::WriteText(std::string_view text) {
   ActOnBreak();
   if (io_error_ != 0) return;  // console operations do nothing while an I/O error is pending
-  io_.Write(text);
+  output_.Write(text);
 }
 
 void Console::WriteLine(std::string_view text) {
@@ -42,7 +43,7 @@ void Console::WriteLine(std::string_view text) {
   if (io_error_ != 0) return;
   std::string line(text);
   line += '\n';
-  io_.Write(line);
+  output_.Write(line);
 }
 
 void Console::WriteMessage(std::string_view line) {
@@ -99,7 +100,7 @@ std::optional<std::string> Console::ReadEditedLine() {
       began = true;
       std::string echo;
       const bool ended = editor_.Apply(key, echo);
-      if (!echo.empty()) io_.Write(echo);
+      if (!echo.empty()) output_.Write(echo);
       if (ended) {
         io_.LineEdited(editor_.Line());
         return editor_.Line();
@@ -109,7 +110,7 @@ std::optional<std::string> Console::ReadEditedLine() {
       // The last line of piped input may lack its line end; it still counts as a line.
       std::string echo;
       editor_.End(echo);
-      io_.Write(echo);
+      output_.Write(echo);
       io_.LineEdited(editor_.Line());
       return editor_.Line();
     } else {
@@ -117,7 +118,7 @@ std::optional<std::string> Console::ReadEditedLine() {
       if (io_.TakeContinued()) {
         std::string shown;
         editor_.Redraw(shown);
-        io_.Write(shown);
+        output_.Write(shown);
       }
     }
     ActOnBreak();
@@ -133,7 +134,8 @@ int Console::ReadKey() {
     if (!input_ended_) {
       FillQueue(Clock::time_point::max());
     } else if (window_ != nullptr) {
-      io_.ReadByte(Clock::time_point::max(), window_, *this);  // only the window is left
+      // Only the window is left.
+      if (!LookAtWindow()) io_.ReadByte(Clock::time_point::max(), Watched());
     } else {
       return kEndOfInputChar;  // no key can ever come
     }
@@ -164,12 +166,20 @@ void Console::Delay(int milliseconds) {
     while (io_.Now() < deadline && FillQueue(deadline)) {
     }
   }
-  io_.WaitUntil(deadline, window_, *this);
+  SleepUntil(deadline);
+}
+
+void Console::SleepUntil(Clock::time_point deadline) {
+  for (;;) {
+    io_.WaitUntil(deadline, Watched());
+    LookAtWindow();
+    if (io_.Now() >= deadline) return;
+  }
 }
 
 bool Console::FillQueue(Clock::time_point deadline) {
   if (input_ended_) return false;
-  int byte = io_.ReadByte(deadline, window_, *this);
+  int byte = NextByte(deadline);
   std::vector<Key> keys;
   while (byte >= 0) {
     decoder_.Feed(static_cast<std::uint8_t>(byte), keys);
@@ -177,13 +187,37 @@ bool Console::FillQueue(Clock::time_point deadline) {
     const Clock::time_point rest_deadline =
         io_.Now() + std::chrono::milliseconds(KeyDecoder::kRestOfKeyMs);
     do {
-      byte = io_.ReadByte(rest_deadline, window_, *this);
+      byte = NextByte(rest_deadline);
     } while (byte == ConsoleIo::kNoByte && io_.Now() < rest_deadline);
     if (byte < 0) decoder_.Expire(keys);
   }
   for (Key& key : keys) keys_.push_back(std::move(key));
   if (byte == ConsoleIo::kInputEnd) input_ended_ = true;
   return !input_ended_;
+}
+
+int Console::NextByte(Clock::time_point deadline) {
+  if (window_ == nullptr) return io_.ReadByte(deadline, WatchedWindow{});
+  // Bytes already read come before the window's keys, as they arrived first.
+  const int at_hand = io_.ReadByte(Clock::time_point::min(), WatchedWindow{});
+  if (at_hand >= 0) return at_hand;
+  // The window's keys and breaks may have come before the end of input: they are taken first.
+  if (LookAtWindow() || at_hand == ConsoleIo::kInputEnd) return at_hand;
+  return io_.ReadByte(deadline, Watched());
+}
+
+bool Console::LookAtWindow() {
+  if (window_ == nullptr) return false;
+  const WindowEvents events = window_->TakeEvents();
+  if (events.closed) BreakNow();
+  for (const Key& key : events.keys) PushKey(key);
+  if (events.break_requested) RequestBreak();
+  return !events.Empty();
+}
+
+WatchedWindow Console::Watched() const {
+  if (window_ == nullptr) return WatchedWindow{};
+  return WatchedWindow{true, window_->EventFd()};
 }
 
 void Console::SetIoError(int code) {
@@ -209,10 +243,10 @@ void Console::WriteRunError(int code, std::string_view location) {
   message += " at ";
   message += location;
   message += ".\n";
-  io_.Write(message);
+  output_.Write(message);
 }
 
-void Console::AttachWindow(WindowEvents* window) {
+void Console::AttachWindow(ConsoleWindow* window) {
   window_ = window;
 }
 
@@ -243,7 +277,7 @@ void Console::StopOnBreak() {
   rest_of_key_.clear();
   decoder_.Reset();
   io_.DiscardTypedAhead();
-  io_.Write("^C\n");
+  output_.Write("^C\n");
   throw Halt(kBreakStatus);
 }
 

@@ -10,15 +10,16 @@
 
 #include "base/end_of_input.h"
 #include "platform/console/console_io.h"
+#include "platform/console/console_window.h"
+#include "platform/console/held_text.h"
 #include "platform/console/key_decoder.h"
-#include "platform/console/key_sink.h"
 #include "platform/console/line_editor.h"
 
 namespace dampplot {
 
 // ReadConsoleLine holds at most kMaxLineChars characters (platform/line_editor.h).
 
-class Console final : public KeySink {
+class Console final {
  public:
   explicit Console(ConsoleIo& io);
 
@@ -61,14 +62,19 @@ class Console final : public KeySink {
   // The run-time error message: "Runtime error NNN at LOCATION." and a line end.
   void WriteRunError(int code, std::string_view location);
 
-  // The window whose events the waits read, or nullptr.
-  void AttachWindow(WindowEvents* window);
+  // The window whose events the waits read, or nullptr. Each wait asks the io to wait for
+  // input, the deadline or the window's descriptor, and then looks at the window itself.
+  void AttachWindow(ConsoleWindow* window);
+  // The console's output, held while the terminal shows graphics.
+  HeldText& HeldOutput() { return output_; }
 
-  // KeySink. The break stop drops the keys typed ahead, writes "^C" and a line end, and throws
-  // Halt(255); RequestBreak leaves it to the next key read or console write.
-  void PushKey(const Key& key) override;
-  void RequestBreak() override;
-  [[noreturn]] void BreakNow() override;
+  // What a look at the window brings. A key, behind those already in the key queue.
+  void PushKey(const Key& key);
+  // Ctrl+Break: the break stop at the next key read or console write.
+  void RequestBreak();
+  // The break stop at once (the window was closed): the keys typed ahead are dropped, "^C" and a
+  // line end written, and Halt(255) thrown.
+  [[noreturn]] void BreakNow();
 
  private:
   using Clock = ConsoleIo::Clock;
@@ -76,15 +82,25 @@ class Console final : public KeySink {
   // Acts upon the break flag: typed-ahead keys dropped, "^C" and a line end, Halt(255).
   void ActOnBreak();
   [[noreturn]] void StopOnBreak();
-  // Reads the next key's bytes into the key queue, or returns when the window gave events or
-  // the deadline passed; false once input has ended.
+  // Reads the next key's bytes into the key queue, or returns when the window gave events, a
+  // wake-up came or the deadline passed; false once input has ended.
   bool FillQueue(Clock::time_point deadline);
+  // The next input byte: one at hand first, then the window's events, then a wait for either
+  // (as ConsoleIo::ReadByte).
+  int NextByte(Clock::time_point deadline);
+  // Sleeps until `deadline`, the window's events read into the key queue meanwhile.
+  void SleepUntil(Clock::time_point deadline);
+  // Reads the window's events into the key queue; false when there were none. A closed window
+  // makes the break stop.
+  bool LookAtWindow();
+  WatchedWindow Watched() const;
   // One line, or nothing when input ended before it began.
   std::optional<std::string> ReadEditedLine();
   void FlushWindow();
 
   ConsoleIo& io_;
-  WindowEvents* window_ = nullptr;
+  HeldText output_{io_};
+  ConsoleWindow* window_ = nullptr;
   KeyDecoder decoder_;
   LineEditor editor_;
   std::deque<Key> keys_;  // the key queue: terminal and window keys in arrival order

@@ -2,23 +2,25 @@
 // TerminalIo is the real one; MemoryConsoleIo serves tests and tools.
 #pragma once
 
-#include <chrono>
 #include <string_view>
+
+#include "platform/console/sleep_clock.h"
 
 namespace dampplot {
 
-class WindowEvents;
-class KeySink;
+// The window a wait watches besides the input and the clock.
+struct WatchedWindow {
+  bool open = false;
+  // Readable when the window has events; -1: the wait ends every few milliseconds for a look.
+  int event_fd = -1;
+};
 
 // Clears the screen of an ANSI terminal, then puts the cursor top left.
 inline constexpr std::string_view kAnsiClearAndHome = "\x1b[2J\x1b[H";
 
-class ConsoleIo {
+// Now() is the clock the waits and pauses go by (SleepClock).
+class ConsoleIo : public SleepClock {
  public:
-  using Clock = std::chrono::steady_clock;
-
-  virtual ~ConsoleIo() = default;
-
   virtual void Write(std::string_view bytes) = 0;
   // One line of diagnosis for standard error, beside the console's text; `line` has no line end.
   virtual void WriteMessage(std::string_view line) = 0;
@@ -33,18 +35,19 @@ class ConsoleIo {
   virtual bool InputIsTerminal() const = 0;
 
   // Result of ReadByte besides a byte 0..255.
-  static constexpr int kNoByte = -1;    // nothing arrived before the deadline
+  static constexpr int kNoByte = -1;    // the wait ended without a byte
   static constexpr int kInputEnd = -2;  // input has ended for good
 
-  // The next input byte; waits until `deadline`, meanwhile reading the window's events (if any)
-  // into `sink`. Clock::time_point::max() waits without bound. Returns kNoByte early when the
-  // window delivered events or the interrupt key was pressed, so the caller can look at them.
-  // Once input has ended it gives kInputEnd, after waiting for the window in the same way.
-  virtual int ReadByte(Clock::time_point deadline, WindowEvents* window, KeySink& sink) = 0;
+  // The next input byte. Without one at hand it waits until `deadline`, a wake-up (the
+  // interrupt key, a continue after a stop) or until `window` is due a look, and then gives
+  // kNoByte: the caller looks at the window and the flags, and asks again. A deadline already
+  // passed gives only a byte at hand. Clock::time_point::max() waits without bound. Once input
+  // has ended it gives kInputEnd: at once the first time, after such a wait on the window later.
+  virtual int ReadByte(Clock::time_point deadline, WatchedWindow window) = 0;
 
-  virtual Clock::time_point Now() = 0;
-  // Sleeps until `deadline`, meanwhile reading the window's events into `sink`.
-  virtual void WaitUntil(Clock::time_point deadline, WindowEvents* window, KeySink& sink) = 0;
+  // Sleeps until `deadline`, or until `window` is due a look, whichever comes first.
+  virtual void WaitUntil(Clock::time_point deadline, WatchedWindow window) = 0;
+  void SleepUntil(Clock::time_point deadline) final { WaitUntil(deadline, WatchedWindow{}); }
 
   // True once the terminal's interrupt key was pressed; clears it.
   virtual bool TakeInterrupt() = 0;

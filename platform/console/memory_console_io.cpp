@@ -3,8 +3,6 @@
 #include <stdexcept>
 #include <utility>
 
-#include "platform/console/key_sink.h"
-
 namespace dampplot {
 
 MemoryConsoleIo::MemoryConsoleIo(std::string input, InputKind kind, bool output_is_terminal)
@@ -14,12 +12,11 @@ void MemoryConsoleIo::Write(std::string_view bytes) {
   output_.append(bytes);
 }
 
-int MemoryConsoleIo::ReadByte(Clock::time_point deadline, WindowEvents* window, KeySink& sink) {
+int MemoryConsoleIo::ReadByte(Clock::time_point deadline, WatchedWindow window) {
   if (next_ < input_.size()) return static_cast<unsigned char>(input_[next_++]);
-  const int delivered = window != nullptr ? window->PumpEvents(sink) : 0;
-  // Telling the end once is no wait. After that only the window or the interrupt can end an
-  // unbounded wait; a window that gives nothing for many looks never will.
-  if (end_told_ && deadline == Clock::time_point::max() && delivered == 0 && !interrupted_) {
+  // Telling the end once is no wait. After that an unbounded wait with no window to end it could
+  // only end by the interrupt; a window is looked at by the console after each wait.
+  if (end_told_ && deadline == Clock::time_point::max() && !window.open && !interrupted_) {
     if (++empty_looks_ == kMaxEmptyLooks) {
       throw std::logic_error("MemoryConsoleIo: waiting for a key that can never come");
     }
@@ -30,11 +27,10 @@ int MemoryConsoleIo::ReadByte(Clock::time_point deadline, WindowEvents* window, 
   return kInputEnd;
 }
 
-void MemoryConsoleIo::WaitUntil(Clock::time_point deadline, WindowEvents* window, KeySink& sink) {
+void MemoryConsoleIo::WaitUntil(Clock::time_point deadline, WatchedWindow /*window*/) {
   const auto wait = deadline > now_ ? deadline - now_ : Clock::duration::zero();
   waits_.push_back(std::chrono::duration<double, std::milli>(wait).count());
   now_ += wait;
-  if (window != nullptr) window->PumpEvents(sink);
   if (on_wait) on_wait();
 }
 

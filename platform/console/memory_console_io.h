@@ -1,8 +1,9 @@
 // An in-memory console for tests and tools: input bytes given up front, output captured, and a
 // fake clock that pauses take no real time on. The input bytes are there from the start, so
 // they come before any key of the window; when they are used up the input has ended. A wait
-// without bound that nothing can end (no window, or a window that gives nothing) throws
-// std::logic_error instead of hanging the test.
+// never takes long: with a window it ends at once for the console to look at it, and a wait
+// without bound that nothing can end (no window) throws std::logic_error instead of hanging the
+// test.
 #pragma once
 
 #include <chrono>
@@ -41,9 +42,9 @@ class MemoryConsoleIo final : public ConsoleIo {
   void WriteMessage(std::string_view line) override { messages_.emplace_back(line); }
   bool OutputIsTerminal() const override { return output_is_terminal_; }
   bool InputIsTerminal() const override { return kind_ == InputKind::kTyped; }
-  int ReadByte(Clock::time_point deadline, WindowEvents* window, KeySink& sink) override;
+  int ReadByte(Clock::time_point deadline, WatchedWindow window) override;
   Clock::time_point Now() override { return now_; }
-  void WaitUntil(Clock::time_point deadline, WindowEvents* window, KeySink& sink) override;
+  void WaitUntil(Clock::time_point deadline, WatchedWindow window) override;
   bool TakeInterrupt() override;
   void DiscardTypedAhead() override;
   void PutBack(std::string_view bytes) override;

@@ -2,11 +2,11 @@
 
 namespace dampplot {
 
-bool DetectedScreen::Open(const std::string& title, KeySink& keys) {
+bool DetectedScreen::Open(const std::string& title) {
   if (active_ != nullptr) return true;
   failure_.clear();
   for (Screen* candidate : candidates_) {
-    if (candidate->Open(title, keys)) {
+    if (candidate->Open(title)) {
       active_ = candidate;
       failure_.clear();
       return true;
@@ -25,12 +25,12 @@ void DetectedScreen::Close() {
   active_ = nullptr;
 }
 
-void DetectedScreen::Drawn(const Framebuffer& frame, const DirtyRect& changed, long pixel_ops) {
-  if (active_ != nullptr) active_->Drawn(frame, changed, pixel_ops);
+bool DetectedScreen::Drawn(const Framebuffer& frame, const DirtyRect& changed, long pixel_ops) {
+  return active_ == nullptr || active_->Drawn(frame, changed, pixel_ops);
 }
 
-WindowEvents* DetectedScreen::Events() {
-  return active_ != nullptr ? active_->Events() : nullptr;
+ConsoleWindow* DetectedScreen::Window() {
+  return active_ != nullptr ? active_->Window() : nullptr;
 }
 
 }  // namespace dampplot

@@ -16,10 +16,10 @@ class DetectedScreen final : public Screen {
   // The devices to try, in order.
   explicit DetectedScreen(std::vector<Screen*> candidates) : candidates_(std::move(candidates)) {}
 
-  bool Open(const std::string& title, KeySink& keys) override;
+  bool Open(const std::string& title) override;
   void Close() override;
-  void Drawn(const Framebuffer& frame, const DirtyRect& changed, long pixel_ops) override;
-  WindowEvents* Events() override;
+  bool Drawn(const Framebuffer& frame, const DirtyRect& changed, long pixel_ops) override;
+  ConsoleWindow* Window() override;
   // Each device's failure in turn, a line each; a device that was not there to ask (its failure
   // is empty) is left out.
   std::string OpenFailure() const override { return failure_; }

@@ -10,8 +10,7 @@ constexpr auto kTimePerPixelOp = std::chrono::nanoseconds(1'000'000'000 / kPixel
 
 }  // namespace
 
-void DrawPacer::Start(KeySink& keys) {
-  keys_ = &keys;
+void DrawPacer::Start() {
   stats_ = {};
   pending_ = DirtyRect::NoChange();
   paced_until_ = clock_.Now();
@@ -37,7 +36,7 @@ void DrawPacer::Flush() {
 
 // The program waits until the drawing handed over is done at the fill rate, and the
 // screen shows the progress whenever a present is due meanwhile.
-void DrawPacer::Drawn(const DirtyRect& changed, long pixel_ops) {
+bool DrawPacer::Drawn(const DirtyRect& changed, long pixel_ops) {
   pending_.Add(changed);
   stats_.pixel_ops += pixel_ops;
   Clock::time_point now = clock_.Now();
@@ -45,11 +44,11 @@ void DrawPacer::Drawn(const DirtyRect& changed, long pixel_ops) {
   paced_until_ += pixel_ops * kTimePerPixelOp;
   for (;;) {
     if (!pending_.Empty() && now >= next_present_) Present();
-    if (paced_until_ - now < grain_.shortest_sleep) return;
+    if (paced_until_ - now < grain_.shortest_sleep) return true;
     Clock::time_point wake = paced_until_;
     if (!pending_.Empty()) wake = std::min(wake, next_present_);
-    clock_.WaitUntil(wake, nullptr, *keys_);
-    target_.AfterSleep();
+    clock_.SleepUntil(wake);
+    if (!target_.AfterSleep()) return false;
     now = clock_.Now();
   }
 }

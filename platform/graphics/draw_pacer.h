@@ -2,13 +2,13 @@
 // pixel operation (kPixelOpsPerSecond; a text cell counts whole, as the graphics
 // device reports it), and the screen shows what changed at most kPresentsPerSecond times a
 // second. A screen device hands every drawing call to Drawn and shows what Present asks for;
-// the pacer decides when, and waits on the console's clock meanwhile. It knows nothing of how
+// the pacer decides when, and sleeps on its clock meanwhile. It knows nothing of how
 // a device shows pixels, so every real screen (window, browser canvas, terminal) paces alike.
 #pragma once
 
 #include <chrono>
 
-#include "platform/console/console_io.h"
+#include "platform/console/sleep_clock.h"
 #include "platform/graphics/screen.h"
 
 namespace dampplot {
@@ -22,8 +22,8 @@ inline constexpr int kPresentsPerSecond = 60;
 // drawing call, and drawing more than `idle_gap` behind its schedule means the program paused,
 // so pacing starts afresh. A sleep that ends late by less than the gap loses no time.
 struct PacerSleepGrain {
-  ConsoleIo::Clock::duration shortest_sleep;
-  ConsoleIo::Clock::duration idle_gap;
+  SleepClock::Clock::duration shortest_sleep;
+  SleepClock::Clock::duration idle_gap;
 };
 // A process sleeping on the monotonic clock wakes within a fraction of a millisecond.
 inline constexpr PacerSleepGrain kProcessSleepGrain{std::chrono::milliseconds(1),
@@ -31,7 +31,7 @@ inline constexpr PacerSleepGrain kProcessSleepGrain{std::chrono::milliseconds(1)
 
 class DrawPacer {
  public:
-  using Clock = ConsoleIo::Clock;
+  using Clock = SleepClock::Clock;
 
   // What the paced device does when the pacer asks.
   class Target {
@@ -39,9 +39,9 @@ class DrawPacer {
     virtual ~Target() = default;
     // Shows `area` (framebuffer pixels, never empty) of what was drawn.
     virtual void Present(const DirtyRect& area) = 0;
-    // Called after each sleep of a long drawing: the device may stop the run here when the
-    // user has closed it (by KeySink::BreakNow), so a close need not wait for the drawing.
-    virtual void AfterSleep() = 0;
+    // Called after each sleep of a long drawing: false when the user has closed the device
+    // meanwhile, so a close need not wait for the drawing to end.
+    virtual bool AfterSleep() = 0;
   };
 
   // Running totals since Start, for measurements.
@@ -52,16 +52,15 @@ class DrawPacer {
     long pixel_ops = 0;
   };
 
-  // Sleeps with clock.WaitUntil, with no window, so nothing but time passes while it sleeps.
-  DrawPacer(ConsoleIo& clock, Target& target, PacerSleepGrain grain = kProcessSleepGrain)
+  DrawPacer(SleepClock& clock, Target& target, PacerSleepGrain grain = kProcessSleepGrain)
       : clock_(clock), target_(target), grain_(grain) {}
 
-  // The screen has just opened: pacing starts afresh, nothing pending, totals cleared; `keys`
-  // is the sink the console's waits are given.
-  void Start(KeySink& keys);
+  // The screen has just opened: pacing starts afresh, nothing pending, totals cleared.
+  void Start();
   // After each drawing call: what it changed (may be empty) and the pixel operations it took.
-  // Returns once the drawing is done at the fill rate, having shown the progress meanwhile.
-  void Drawn(const DirtyRect& changed, long pixel_ops);
+  // Returns once the drawing is done at the fill rate, having shown the progress meanwhile;
+  // false, at once, when the target was closed during a sleep.
+  bool Drawn(const DirtyRect& changed, long pixel_ops);
   // Shows what is pending now, whatever the rate limit (before the console waits).
   void Flush();
   // The device has just shown the whole framebuffer by itself (opened, resized, exposed).
@@ -72,10 +71,9 @@ class DrawPacer {
  private:
   void Present();
 
-  ConsoleIo& clock_;
+  SleepClock& clock_;
   Target& target_;
   PacerSleepGrain grain_;
-  KeySink* keys_ = nullptr;
   // Changed since the last present, in framebuffer pixels.
   DirtyRect pending_ = DirtyRect::NoChange();
   // When the drawing handed over so far is done at the fill rate.

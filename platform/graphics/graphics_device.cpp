@@ -30,19 +30,19 @@ void GraphicsDevice::InitGraph(std::int16_t& driver, std::int16_t& mode, std::st
     return;
   }
   if (!graphics_) {
-    if (!screen_.Open(title_, console_)) {
+    if (!screen_.Open(title_)) {
       result_ = kGraphNotDetected;
       failure_ = screen_.OpenFailure();
       return;
     }
     graphics_ = true;
-    console_.AttachWindow(screen_.Events());
+    console_.AttachWindow(screen_.Window());
   }
   driver = kScreenDriver;
   mode = kScreenMode;
   ResetState();
   frame_.pixels.fill(0);
-  screen_.Drawn(frame_, DirtyRect::Whole(), 0);
+  Show(DirtyRect::Whole(), 0);
   result_ = 0;
 }
 
@@ -155,9 +155,14 @@ void GraphicsDevice::DrawLine(int x1, int y1, int x2, int y2) {
 }
 
 void GraphicsDevice::Report() {
-  if (pixel_ops_ > 0) screen_.Drawn(frame_, changed_, pixel_ops_);
-  changed_ = DirtyRect::NoChange();
-  pixel_ops_ = 0;
+  const DirtyRect changed = std::exchange(changed_, DirtyRect::NoChange());
+  const long pixel_ops = std::exchange(pixel_ops_, 0);
+  if (pixel_ops > 0) Show(changed, pixel_ops);
+}
+
+void GraphicsDevice::Show(const DirtyRect& changed, long pixel_ops) {
+  // A window closed during a long drawing stops the run there, as a close during a wait does.
+  if (!screen_.Drawn(frame_, changed, pixel_ops)) console_.BreakNow();
 }
 
 void GraphicsDevice::Line(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2) {

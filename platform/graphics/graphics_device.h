@@ -74,6 +74,8 @@ class GraphicsDevice {
   void FillClipped(int x0, int y0, int x1, int y1);
   void DrawLine(int x1, int y1, int x2, int y2);
   void Report();
+  // Hands the drawing to the screen; a screen closed meanwhile makes the break stop.
+  void Show(const DirtyRect& changed, long pixel_ops);
 
   Screen& screen_;
   Console& console_;

@@ -8,8 +8,7 @@
 
 namespace dampplot {
 
-class KeySink;
-class WindowEvents;
+class ConsoleWindow;
 
 struct DirtyRect {
   int x0, y0, x1, y1;  // inclusive, already clipped to the screen
@@ -40,25 +39,27 @@ class Screen {
  public:
   virtual ~Screen() = default;
   // False when graphics cannot be shown here (no display).
-  virtual bool Open(const std::string& title, KeySink& keys) = 0;
+  virtual bool Open(const std::string& title) = 0;
   // After a failed Open: why, in a few words for the user ("no display: ...").
   virtual std::string OpenFailure() const { return "no display"; }
   virtual void Close() = 0;
   // After each drawing call: what changed and how many pixel operations it took. `changed` may
   // be empty when the call only overwrote pixels with their own colour or drew off the screen.
-  virtual void Drawn(const Framebuffer& frame, const DirtyRect& changed, long pixel_ops) = 0;
-  // The open window's events for the console's waits, or nullptr.
-  virtual WindowEvents* Events() = 0;
+  // False when the user closed the screen meanwhile (a long drawing lets a window close): the
+  // run then makes the break stop.
+  virtual bool Drawn(const Framebuffer& frame, const DirtyRect& changed, long pixel_ops) = 0;
+  // The open window, whose events the console's waits read, or nullptr.
+  virtual ConsoleWindow* Window() = 0;
 };
 
 class HeadlessScreen final : public Screen {
  public:
   explicit HeadlessScreen(bool available = true) : available_(available) {}
-  bool Open(const std::string&, KeySink&) override { return available_; }
+  bool Open(const std::string&) override { return available_; }
   std::string OpenFailure() const override { return "no screen to show graphics on"; }
   void Close() override {}
-  void Drawn(const Framebuffer&, const DirtyRect&, long) override {}
-  WindowEvents* Events() override { return nullptr; }
+  bool Drawn(const Framebuffer&, const DirtyRect&, long) override { return true; }
+  ConsoleWindow* Window() override { return nullptr; }
 
  private:
   bool available_;

@@ -32,7 +32,7 @@ struct DisplayEvent {
 // Logs every drawing call and keeps the picture as it stood at each of them.
 class RecordingScreen final : public Screen {
  public:
-  bool Open(const std::string&, KeySink&) override {
+  bool Open(const std::string&) override {
     ++opens;
     return true;
   }
@@ -40,14 +40,15 @@ class RecordingScreen final : public Screen {
     ++closes;
     if (last_frame) at_close.push_back(*last_frame);
   }
-  void Drawn(const Framebuffer& frame, const DirtyRect& changed, long) override {
+  bool Drawn(const Framebuffer& frame, const DirtyRect& changed, long) override {
     events->push_back(
         {DisplayEvent::Kind::kDrawn, changed, device->GetX(), device->GetY(), device->GetColor()});
     if (!last_frame) last_frame = std::make_unique<Framebuffer>();
     *last_frame = frame;
     if (on_drawn) on_drawn(frame, changed);
+    return true;
   }
-  WindowEvents* Events() override { return nullptr; }
+  ConsoleWindow* Window() override { return nullptr; }
 
   std::vector<DisplayEvent>* events = nullptr;
   const GraphicsDevice* device = nullptr;

@@ -15,14 +15,14 @@ namespace dampplot {
 class LimitedScreen final : public Screen {
  public:
   explicit LimitedScreen(int opens) : opens_left_(opens) {}
-  bool Open(const std::string& title, KeySink&) override {
+  bool Open(const std::string& title) override {
     titles.push_back(title);
     return opens_left_-- > 0;
   }
   std::string OpenFailure() const override { return failure; }
   void Close() override {}
-  void Drawn(const Framebuffer&, const DirtyRect&, long) override {}
-  WindowEvents* Events() override { return nullptr; }
+  bool Drawn(const Framebuffer&, const DirtyRect&, long) override { return true; }
+  ConsoleWindow* Window() override { return nullptr; }
 
   std::vector<std::string> titles;  // of every Open, in order
   std::string failure = "no display: none left";

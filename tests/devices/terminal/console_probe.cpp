@@ -20,13 +20,13 @@
 #include "base/run_stop.h"
 #include "devices/terminal/terminal_io.h"
 #include "platform/console/console.h"
-#include "platform/console/key_sink.h"
+#include "platform/console/console_window.h"
 
 namespace dampplot {
 namespace {
 
 // A window where nothing happens: its descriptor (an empty pipe) never becomes readable.
-class QuietWindow final : public WindowEvents {
+class QuietWindow final : public ConsoleWindow {
  public:
   explicit QuietWindow(bool has_fd) {
     if (has_fd && pipe2(pipe_, O_CLOEXEC) != 0) pipe_[0] = pipe_[1] = -1;
@@ -37,9 +37,9 @@ class QuietWindow final : public WindowEvents {
     }
   }
   int EventFd() const override { return pipe_[0]; }
-  int PumpEvents(KeySink&) override {
+  WindowEvents TakeEvents() override {
     ++pumps;
-    return 0;
+    return {};
   }
   void Flush() override {}
   long pumps = 0;

@@ -44,7 +44,7 @@ MemoryConsoleIo TypingTerminal(std::string input) {
 struct TerminalRun {
   explicit TerminalRun(MemoryConsoleIo& terminal,
                        TerminalGraphicsScreen::TerminalFinder finder = Terminal40x110)
-      : io(terminal), screen(io, held, std::move(finder)), graph(screen, console) {}
+      : io(terminal), screen(io, console.HeldOutput(), std::move(finder)), graph(screen, console) {}
 
   bool Enter() {
     std::int16_t driver = kDetectDriver;
@@ -54,8 +54,7 @@ struct TerminalRun {
   }
 
   MemoryConsoleIo& io;
-  HeldTextIo held{io};
-  Console console{held};
+  Console console{io};
   TerminalGraphicsScreen screen;
   GraphicsDevice graph;
 };
@@ -87,7 +86,7 @@ TEST(TerminalGraphicsScreen, EntersGraphicsModeDrawsTheScreenAndLeavesIt) {
   run.graph.CloseGraph();
   EXPECT_EQ(run.io.Output().substr(before_close),
             std::string(kLeaveTerminalGraphics) + kClearAndHome);
-  EXPECT_EQ(run.screen.Events(), nullptr);
+  EXPECT_EQ(run.screen.Window(), nullptr);
 }
 
 TEST(TerminalGraphicsScreen, HoldsTheConsolesTextUntilTheTerminalShowsTextAgain) {
@@ -239,25 +238,6 @@ TEST(TerminalGraphicsScreen, SpeaksKittysProtocolWhereTheTerminalAnswersItAndDel
             std::string(kLeaveKittyGraphics) + kClearAndHome);
 }
 
-// A console I/O whose every answer differs from ConsoleIo's defaults, and which counts calls.
-class DistinctIo final : public ConsoleIo {
- public:
-  std::string calls;
-  void Write(std::string_view bytes) override { calls += "W" + std::string(bytes); }
-  void WriteMessage(std::string_view line) override { calls += "M" + std::string(line); }
-  bool OutputIsTerminal() const override { return false; }
-  std::string_view ClearScreenSequence() const override { return "CLEAR"; }
-  bool InputIsTerminal() const override { return true; }
-  int ReadByte(Clock::time_point, WindowEvents*, KeySink&) override { return 'r'; }
-  Clock::time_point Now() override { return Clock::time_point() + std::chrono::hours(5); }
-  void WaitUntil(Clock::time_point, WindowEvents*, KeySink&) override { calls += "U"; }
-  bool TakeInterrupt() override { return true; }
-  bool TakeContinued() override { return true; }
-  void DiscardTypedAhead() override { calls += "D"; }
-  void PutBack(std::string_view bytes) override { calls += "P" + std::string(bytes); }
-  void AnswerStillDue() override { calls += "A"; }
-};
-
 TEST(TerminalGraphicsScreen, AsksNothingOfATerminalDescribedWithoutControlSequences) {
   class DumbIo final : public ConsoleIo {
    public:
@@ -267,45 +247,37 @@ TEST(TerminalGraphicsScreen, AsksNothingOfATerminalDescribedWithoutControlSequen
     bool OutputIsTerminal() const override { return true; }
     std::string_view ClearScreenSequence() const override { return {}; }
     bool InputIsTerminal() const override { return true; }
-    int ReadByte(Clock::time_point, WindowEvents*, KeySink&) override { return kNoByte; }
+    int ReadByte(Clock::time_point, WatchedWindow) override { return kNoByte; }
     Clock::time_point Now() override { return {}; }
-    void WaitUntil(Clock::time_point, WindowEvents*, KeySink&) override {}
+    void WaitUntil(Clock::time_point, WatchedWindow) override {}
     bool TakeInterrupt() override { return false; }
   } dumb;
-  HeldTextIo held(dumb);
+  HeldText held(dumb);
   TerminalGraphicsScreen screen(dumb, held, Terminal40x110);
-  MemoryConsoleIo unused("");
-  Console sink(unused);
-  EXPECT_FALSE(screen.Open("", sink));
+  EXPECT_FALSE(screen.Open(""));
   EXPECT_EQ(dumb.written, "");
   EXPECT_EQ(screen.OpenFailure(), "") << "not asked, so no reason of its own";
 }
 
-TEST(HeldTextIo, PassesEveryOperationOnAndHoldsOnlyWrites) {
-  DistinctIo io;
-  HeldTextIo held(io);
-  MemoryConsoleIo unused("");
-  Console sink(unused);
-  EXPECT_FALSE(held.OutputIsTerminal());
-  EXPECT_EQ(held.ClearScreenSequence(), "CLEAR");
-  EXPECT_TRUE(held.InputIsTerminal());
-  EXPECT_EQ(held.ReadByte(ConsoleIo::Clock::time_point::max(), nullptr, sink), 'r');
-  EXPECT_EQ(held.Now(), io.Now());
-  EXPECT_TRUE(held.TakeInterrupt());
-  EXPECT_TRUE(held.TakeContinued());
-  held.Write("a");
-  held.Hold();
-  held.WaitUntil(io.Now(), nullptr, sink);
-  held.Write("b");
-  held.DiscardTypedAhead();
-  held.PutBack("k");
-  held.AnswerStillDue();
-  held.WriteMessage("why");
-  held.Write("c");
-  EXPECT_EQ(io.calls, "WaUDPkAMwhy");
-  held.Release();
-  held.Write("d");
-  EXPECT_EQ(io.calls, "WaUDPkAMwhyWbcWd");
+// While the text is held only the console's writes wait: its pauses, key reads and messages go
+// on as before, and the held writes come out in their order.
+TEST(HeldText, HoldsOnlyTheConsolesWrites) {
+  MemoryConsoleIo io = TypingTerminal("k");
+  Console console(io);
+  console.WriteText("a");
+  console.HeldOutput().Hold();
+  console.Delay(14);
+  console.WriteText("b");
+  console.WriteMessage("why");
+  EXPECT_EQ(console.ReadKey(), 'k');
+  console.WriteText("c");
+  EXPECT_EQ(io.Output(), "a");
+  EXPECT_EQ(io.Messages(), std::vector<std::string>{"why"});
+  EXPECT_EQ(io.Waits(), std::vector<double>{14.0});
+  console.HeldOutput().Release();
+  EXPECT_EQ(io.Output(), "abc");
+  console.WriteText("d");
+  EXPECT_EQ(io.Output(), "abcd");
 }
 
 TEST(SixelEncoder, ColoursAreTheNearestWholePercent) {
@@ -434,14 +406,17 @@ class StubScreen final : public Screen {
  public:
   StubScreen(bool opens, std::string failure) : opens_(opens), failure_(std::move(failure)) {}
   int opened = 0, closed = 0, drawn = 0;
-  bool Open(const std::string&, KeySink&) override {
+  bool Open(const std::string&) override {
     ++opened;
     return opens_;
   }
   std::string OpenFailure() const override { return failure_; }
   void Close() override { ++closed; }
-  void Drawn(const Framebuffer&, const DirtyRect&, long) override { ++drawn; }
-  WindowEvents* Events() override { return nullptr; }
+  bool Drawn(const Framebuffer&, const DirtyRect&, long) override {
+    ++drawn;
+    return true;
+  }
+  ConsoleWindow* Window() override { return nullptr; }
 
  private:
   bool opens_;
@@ -449,12 +424,10 @@ class StubScreen final : public Screen {
 };
 
 TEST(DetectedScreen, TakesTheFirstDeviceThatIsThereAndTellsWhyNoneIs) {
-  MemoryConsoleIo io("");
-  Console console(io);
   StubScreen window(false, "no display: none set");
   StubScreen terminal(true, "");
   DetectedScreen detected({&window, &terminal});
-  ASSERT_TRUE(detected.Open("t", console));
+  ASSERT_TRUE(detected.Open("t"));
   EXPECT_EQ(detected.Active(), &terminal);
   detected.Drawn(Framebuffer{}, DirtyRect::Whole(), 1);
   detected.Close();
@@ -466,12 +439,12 @@ TEST(DetectedScreen, TakesTheFirstDeviceThatIsThereAndTellsWhyNoneIs) {
   StubScreen first(true, "");
   StubScreen second(true, "");
   DetectedScreen both({&first, &second});
-  ASSERT_TRUE(both.Open("t", console));
+  ASSERT_TRUE(both.Open("t"));
   EXPECT_EQ(second.opened, 0) << "a window there: the terminal is not asked";
 
   StubScreen no_terminal(false, "no terminal graphics: the terminal did not answer");
   DetectedScreen none({&window, &no_terminal});
-  EXPECT_FALSE(none.Open("t", console));
+  EXPECT_FALSE(none.Open("t"));
   EXPECT_EQ(none.OpenFailure(),
             "no display: none set\nno terminal graphics: the terminal did not answer");
   none.Close();
@@ -479,7 +452,7 @@ TEST(DetectedScreen, TakesTheFirstDeviceThatIsThereAndTellsWhyNoneIs) {
 
   StubScreen not_asked(false, "");
   DetectedScreen window_only({&window, &not_asked});
-  EXPECT_FALSE(window_only.Open("t", console));
+  EXPECT_FALSE(window_only.Open("t"));
   EXPECT_EQ(window_only.OpenFailure(), "no display: none set") << "a device not there to ask";
 }
 

@@ -43,7 +43,7 @@ class TimedTerminal final : public ConsoleIo {
   void WriteMessage(std::string_view) override {}
   bool OutputIsTerminal() const override { return true; }
   bool InputIsTerminal() const override { return true; }
-  int ReadByte(Clock::time_point deadline, WindowEvents*, KeySink&) override {
+  int ReadByte(Clock::time_point deadline, WatchedWindow) override {
     if (next_ == bytes_.size()) {
       now_ = std::max(now_, deadline);
       return kNoByte;
@@ -58,7 +58,7 @@ class TimedTerminal final : public ConsoleIo {
     return static_cast<unsigned char>(byte.value);
   }
   Clock::time_point Now() override { return now_; }
-  void WaitUntil(Clock::time_point deadline, WindowEvents*, KeySink&) override {
+  void WaitUntil(Clock::time_point deadline, WatchedWindow) override {
     now_ = std::max(now_, deadline);
   }
   bool TakeInterrupt() override { return false; }
@@ -107,9 +107,7 @@ class TerminalQueryTable : public ::testing::TestWithParam<QueryCase> {};
 TEST_P(TerminalQueryTable, JudgesTheAnswersAndKeepsTheKeys) {
   const QueryCase& c = GetParam();
   TimedTerminal terminal(c.arrivals);
-  MemoryConsoleIo unused_io("");
-  Console sink(unused_io);
-  const TerminalVerdict verdict = QueryTerminal(terminal, sink, c.size);
+  const TerminalVerdict verdict = QueryTerminal(terminal, c.size);
 
   EXPECT_EQ(terminal.written, kTerminalQuestions);
   EXPECT_EQ(verdict.capable, c.capable) << verdict.reason;
@@ -377,9 +375,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(TerminalQuery, StopsReadingAtTheDeviceAttributesAndLeavesWhatFollows) {
   TimedTerminal terminal({{milliseconds(3), std::string(kXtermAnswers) + "xy"}});
-  MemoryConsoleIo unused_io("");
-  Console sink(unused_io);
-  EXPECT_TRUE(QueryTerminal(terminal, sink, kWindow80x25).capable);
+  EXPECT_TRUE(QueryTerminal(terminal, kWindow80x25).capable);
   EXPECT_EQ(terminal.Elapsed(), milliseconds(3)) << "no waiting once the last answer came";
   EXPECT_EQ(terminal.Unread(), "xy");
 }
@@ -389,7 +385,7 @@ TEST(TerminalQuery, KeysTypedDuringTheQueryReachTheConsoleFirst) {
   // those typed after them.
   MemoryConsoleIo io("q\x1b[4;480;640t\x1b[?63;4cr", MemoryConsoleIo::InputKind::kTyped);
   Console console(io);
-  EXPECT_TRUE(QueryTerminal(io, console, kWindow80x25).capable);
+  EXPECT_TRUE(QueryTerminal(io, kWindow80x25).capable);
   EXPECT_EQ(console.ReadKey(), 'q');
   EXPECT_EQ(console.ReadKey(), 'r');
   EXPECT_EQ(console.ReadKey(), kEndOfInputChar);

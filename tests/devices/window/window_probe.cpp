@@ -47,34 +47,27 @@ class WindowOnlyIo final : public ConsoleIo {
   void WriteMessage(std::string_view line) override { Say("message " + std::string(line)); }
   bool OutputIsTerminal() const override { return false; }
   bool InputIsTerminal() const override { return false; }
-  int ReadByte(Clock::time_point deadline, WindowEvents* window, KeySink& sink) override {
-    if (window == nullptr || !told_end_) {
+  int ReadByte(Clock::time_point deadline, WatchedWindow window) override {
+    if (!window.open || !told_end_) {
       told_end_ = true;
       return kInputEnd;
     }
-    int delivered = window->PumpEvents(sink);
-    while (delivered == 0 && Now() < deadline) {
-      Sleep(window, deadline);
-      delivered = window->PumpEvents(sink);
-    }
+    if (Now() < deadline) Sleep(window, deadline);
     return kInputEnd;
   }
   Clock::time_point Now() override { return Clock::now(); }
-  void WaitUntil(Clock::time_point deadline, WindowEvents* window, KeySink& sink) override {
-    while (Now() < deadline) {
-      if (window != nullptr) window->PumpEvents(sink);
-      Sleep(window, deadline);
-    }
+  void WaitUntil(Clock::time_point deadline, WatchedWindow window) override {
+    if (Now() < deadline) Sleep(window, deadline);
   }
   bool TakeInterrupt() override { return false; }
   const std::string& Written() const { return written_; }
 
  private:
-  void Sleep(WindowEvents* window, Clock::time_point deadline) {
+  void Sleep(WatchedWindow window, Clock::time_point deadline) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Now());
     int timeout = deadline == Clock::time_point::max() ? 1000 : static_cast<int>(left.count()) + 1;
     if (timeout > 1000) timeout = 1000;
-    const int fd = window != nullptr ? window->EventFd() : -1;
+    const int fd = window.open ? window.event_fd : -1;
     if (fd >= 0) {
       pollfd ready{fd, POLLIN, 0};
       poll(&ready, 1, timeout);

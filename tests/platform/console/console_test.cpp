@@ -6,6 +6,7 @@
 #include <chrono>
 #include <functional>
 #include <numeric>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -20,20 +21,45 @@ using std::chrono::milliseconds;
 using Kind = MemoryConsoleIo::InputKind;
 
 // A window that does what the test tells it on each look at its events.
-class ScriptedWindow final : public WindowEvents {
+class ScriptedWindow final : public ConsoleWindow {
  public:
-  // Returns how many codes and breaks it handed over.
-  std::function<int(KeySink&, int pump)> on_pump;
+  std::function<WindowEvents(int pump)> on_pump;
   int pumps = 0;
   int flushes = 0;
 
   int EventFd() const override { return -1; }
-  int PumpEvents(KeySink& sink) override {
+  WindowEvents TakeEvents() override {
     ++pumps;
-    return on_pump ? on_pump(sink, pumps) : 0;
+    WindowEvents events = on_pump ? on_pump(pumps) : WindowEvents{};
+    // The in-memory console never blocks, so a wait on a window that never gives anything
+    // would spin: a test that does so fails instead of hanging.
+    empty_looks_ = events.Empty() ? empty_looks_ + 1 : 0;
+    if (empty_looks_ == kMaxEmptyLooks) throw std::logic_error("the window never gives a key");
+    return events;
   }
   void Flush() override { ++flushes; }
+
+ private:
+  static constexpr int kMaxEmptyLooks = 1000;
+  int empty_looks_ = 0;
 };
+
+// What a look at the window finds: one key, a break, a close.
+WindowEvents KeyEvent(const char* text) {
+  WindowEvents events;
+  events.keys.push_back(Key::Character(text));
+  return events;
+}
+WindowEvents BreakEvent() {
+  WindowEvents events;
+  events.break_requested = true;
+  return events;
+}
+WindowEvents CloseEvent() {
+  WindowEvents events;
+  events.closed = true;
+  return events;
+}
 
 // Reads the buffered input up to and including its next line end.
 std::string ReadBufferedLine(Console& console) {
@@ -162,10 +188,7 @@ TEST(Console, TypedKeysKeepTheirPlaceAmongWindowKeysDuringAPause) {
   MemoryConsoleIo io("t", Kind::kTyped);
   Console console(io);
   ScriptedWindow window;
-  window.on_pump = [](KeySink& sink, int) {
-    sink.PushKey(Key::Character("w"));
-    return 1;
-  };
+  window.on_pump = [](int) { return KeyEvent("w"); };
   console.AttachWindow(&window);
   console.PushKey(Key::Character("p"));
   console.Delay(14);
@@ -179,11 +202,7 @@ TEST(Console, AtTheEndOfPipedInputReadKeyWaitsForTheWindow) {
   MemoryConsoleIo io(" ");
   Console console(io);
   ScriptedWindow window;
-  window.on_pump = [](KeySink& sink, int pump) {
-    if (pump != 3) return 0;
-    sink.PushKey(Key::Character("k"));
-    return 1;
-  };
+  window.on_pump = [](int pump) { return pump == 3 ? KeyEvent("k") : WindowEvents{}; };
   console.AttachWindow(&window);
   EXPECT_EQ(console.ReadKey(), ' ');
   EXPECT_EQ(window.pumps, 0) << "a piped byte needs no wait";
@@ -330,10 +349,7 @@ TEST(Console, BreakWhileALineIsTyped) {
   MemoryConsoleIo io("12", Kind::kTyped);
   Console console(io);
   ScriptedWindow window;
-  window.on_pump = [](KeySink& sink, int) {
-    sink.RequestBreak();
-    return 1;
-  };
+  window.on_pump = [](int) { return BreakEvent(); };  // Ctrl+Break in the window
   console.AttachWindow(&window);
   ExpectBreakStop(
       io, [&] { console.ReadConsoleLine(); }, "12", "ReadConsoleLine");
@@ -343,10 +359,7 @@ TEST(Console, ClosingTheWindowStopsAtOnce) {
   MemoryConsoleIo io("");
   Console console(io);
   ScriptedWindow window;
-  window.on_pump = [](KeySink& sink, int) {
-    sink.BreakNow();
-    return 1;  // not reached: the break stop throws
-  };
+  window.on_pump = [](int) { return CloseEvent(); };
   console.AttachWindow(&window);
   ExpectBreakStop(
       io, [&] { console.Delay(14); }, "", "a pause");

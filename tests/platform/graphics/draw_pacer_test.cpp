@@ -8,8 +8,6 @@
 #include <chrono>
 #include <vector>
 
-#include "base/run_stop.h"
-#include "platform/console/console.h"
 #include "platform/console/memory_console_io.h"
 
 namespace dampplot {
@@ -27,9 +25,9 @@ class RecordingTarget final : public DrawPacer::Target {
     DirtyRect area;
   };
   void Present(const DirtyRect& area) override { shown.push_back({io_.Now(), area}); }
-  void AfterSleep() override {
+  bool AfterSleep() override {
     ++looks;
-    if (stop_at_look == looks) throw Halt(255);
+    return stop_at_look != looks;
   }
 
   std::vector<Shown> shown;
@@ -42,13 +40,12 @@ class RecordingTarget final : public DrawPacer::Target {
 
 class DrawPacerTest : public ::testing::Test {
  protected:
-  DrawPacerTest() { pacer_.Start(console_); }
+  DrawPacerTest() { pacer_.Start(); }
 
   nanoseconds Elapsed() { return io_.Now() - start_; }
   static DirtyRect Column(int x) { return {x, 0, x, kScreenHeight - 1}; }
 
   MemoryConsoleIo io_{""};
-  Console console_{io_};
   RecordingTarget target_{io_};
   DrawPacer pacer_{io_, target_};
   Clock::time_point start_ = io_.Now();
@@ -70,7 +67,7 @@ TEST_F(DrawPacerTest, DrawingTakesItsTimeAtTheFillRate) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     start_ = io_.Now();
-    pacer_.Start(console_);
+    pacer_.Start();
     for (int i = 0; i < c.calls; ++i) pacer_.Drawn(DirtyRect::NoChange(), c.ops_each);
     EXPECT_GT(Elapsed(), c.total - milliseconds(1));
     EXPECT_LE(Elapsed(), c.total);
@@ -133,8 +130,8 @@ TEST_F(DrawPacerTest, OnlyChangesArePresented) {
   EXPECT_EQ(target_.shown.size(), 2u);
 }
 
-// The device looks after every sleep and may stop the run there: a stop ends the drawing at
-// once, not when the whole of it is done.
+// The device looks after every sleep and may have been closed meanwhile: a close ends the
+// drawing at once, not when the whole of it is done.
 TEST_F(DrawPacerTest, ALongDrawingLooksAtTheDeviceBetweenSleeps) {
   pacer_.Drawn(DirtyRect::NoChange(), 9'000);  // under a millisecond: no sleep
   EXPECT_EQ(target_.looks, 0);
@@ -145,15 +142,13 @@ TEST_F(DrawPacerTest, ALongDrawingLooksAtTheDeviceBetweenSleeps) {
   target_.stop_at_look = 2;
   start_ = io_.Now();
   for (int x = 0; x < kScreenWidth; ++x) {
-    try {
-      pacer_.Drawn(Column(x), 15'625);
-    } catch (const Halt& halt) {
-      EXPECT_EQ(halt.Status(), 255);
+    if (!pacer_.Drawn(Column(x), 15'625)) {
+      EXPECT_EQ(target_.looks, 2) << "no sleep after the close";
       EXPECT_LT(Elapsed(), milliseconds(40));
       return;
     }
   }
-  ADD_FAILURE() << "the stop did not end the drawing";
+  ADD_FAILURE() << "the close did not end the drawing";
 }
 
 // A clock whose sleeps end late (a browser's timers) keeps the fill rate when its grain is coarse
@@ -172,10 +167,9 @@ TEST(DrawPacerGrainTest, LateSleepsLoseNoTimeWithACoarseGrain) {
     SCOPED_TRACE(c.what);
     MemoryConsoleIo io{""};
     io.on_wait = [&io] { io.AdvanceClock(milliseconds(4)); };
-    Console console{io};
     RecordingTarget target{io};
     DrawPacer pacer{io, target, c.grain};
-    pacer.Start(console);
+    pacer.Start();
     const Clock::time_point start = io.Now();
     // The splash sweep's shape: a second of drawing in 640 calls of 1.56 ms each.
     for (int x = 0; x < kScreenWidth; ++x) pacer.Drawn({x, 0, x, kScreenHeight - 1}, 15'625);

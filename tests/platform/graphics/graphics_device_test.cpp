@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/run_stop.h"
 #include "platform/console/console.h"
 #include "platform/console/memory_console_io.h"
 #include "platform/graphics/font8x8.h"
@@ -31,32 +32,36 @@ class RecordingScreen final : public Screen {
   };
 
   bool available = true;
-  WindowEvents* window = nullptr;
+  // How many drawing calls the screen stays open for; -1: all of them.
+  int closes_after = -1;
+  ConsoleWindow* window = nullptr;
   std::vector<std::string> opened;
   int closed = 0;
   std::vector<Call> drawn;
 
-  bool Open(const std::string& title, KeySink&) override {
+  bool Open(const std::string& title) override {
     if (!available) return false;
     opened.push_back(title);
     return true;
   }
   void Close() override { ++closed; }
-  void Drawn(const Framebuffer&, const DirtyRect& changed, long pixel_ops) override {
+  bool Drawn(const Framebuffer&, const DirtyRect& changed, long pixel_ops) override {
     drawn.push_back({changed, pixel_ops});
+    return closes_after < 0 || static_cast<int>(drawn.size()) <= closes_after;
   }
-  WindowEvents* Events() override { return window; }
+  ConsoleWindow* Window() override { return window; }
 };
 
 // A window whose only event is one key press.
-class OneKeyWindow final : public WindowEvents {
+class OneKeyWindow final : public ConsoleWindow {
  public:
   int EventFd() const override { return -1; }
-  int PumpEvents(KeySink& sink) override {
-    if (given_) return 0;
-    sink.PushKey(Key::Character("k"));
+  WindowEvents TakeEvents() override {
+    WindowEvents events;
+    if (given_) return events;
     given_ = true;
-    return 1;
+    events.keys.push_back(Key::Character("k"));
+    return events;
   }
   void Flush() override {}
 
@@ -527,6 +532,30 @@ TEST(GraphicsDeviceConsole, TheWindowFeedsTheConsoleOnlyInGraphicsMode) {
   EXPECT_EQ(console.ReadKey(), 'k') << "the key came from the window";
   graph.CloseGraph();
   EXPECT_EQ(console.ReadKey(), kEndOfInputChar) << "no window left to wait for";
+}
+
+// A window closed while a drawing call is being shown stops the run at that call: the break
+// stop, as a close during a wait makes it.
+TEST(GraphicsDeviceConsole, AScreenClosedDuringADrawingMakesTheBreakStop) {
+  MemoryConsoleIo io{""};
+  Console console{io};
+  RecordingScreen screen;
+  screen.closes_after = 2;  // the cleared screen and one line
+  GraphicsDevice graph{screen, console};
+  std::int16_t driver = kDetectDriver;
+  std::int16_t mode = 0;
+  graph.InitGraph(driver, mode, "");
+  ASSERT_EQ(graph.GraphResult(), 0);
+  graph.Line(0, 0, 10, 0);
+  try {
+    graph.Line(0, 5, 10, 5);
+    ADD_FAILURE() << "no stop";
+  } catch (const Halt& halt) {
+    EXPECT_EQ(halt.Status(), 255);
+  }
+  EXPECT_EQ(screen.drawn.size(), 3u) << "the stop comes at the call the screen closed in";
+  EXPECT_EQ(io.Output(), "^C\n");
+  EXPECT_TRUE(graph.InGraphicsMode()) << "the stop does not leave graphics mode";
 }
 
 TEST(GraphicsDeviceConsole, CloseGraphBlanksTheTerminalButNotAPipe) {

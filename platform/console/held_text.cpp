@@ -1,15 +1,15 @@
-#include "platform/console/held_text_io.h"
+#include "platform/console/held_text.h"
 
 namespace dampplot {
 
-void HeldTextIo::Release() {
+void HeldText::Release() {
   holding_ = false;
   if (held_.empty()) return;
   io_.Write(held_);
   held_.clear();
 }
 
-void HeldTextIo::Write(std::string_view bytes) {
+void HeldText::Write(std::string_view bytes) {
   if (holding_) {
     held_ += bytes;
   } else {
