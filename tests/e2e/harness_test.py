@@ -159,7 +159,6 @@ class PictureTest(unittest.TestCase):
             for x in range(width):
                 self.assertEqual(image.pixel(x, y), pixels[y][x])
 
-
     def test_xwd_dump_of_a_16_bit_window(self):
         # 5-6-5 pixels, both byte orders: each channel comes out in its top bits, as
         # Image.reduced gives a picture the display cannot show exactly.

@@ -44,6 +44,7 @@ printf 'read=%s' "$line"
 exit "$status"
 """
 
+
 class References:
     """The splash and the finished plot of a run, drawn by dampplot-png without a window."""
 
@@ -214,7 +215,8 @@ def expect_end(term, status, row, text=""):
     term.wait_screen(lambda s: any("status=" in line for line in s.lines()), EXIT_TIMEOUT,
                      "dampplot to end (the status line after it)")
     lines = term.lines()
-    got = int(re.search(r"status=(\d+)", next(l for l in lines if "status=" in l)).group(1))
+    status_line = next(line for line in lines if "status=" in line)
+    got = int(re.search(r"status=(\d+)", status_line).group(1))
     if got != status:
         raise AssertionError(f"dampplot ended with status {got}, expected {status}\n"
                              + term.dump())

@@ -42,7 +42,8 @@ for target in $targets; do
   if [ "$status" != 0 ]; then
     failed=1
     echo "fuzz $target FAILED; the input is in $work:"
-    ls "$work" | grep -E '^(crash|timeout|oom|leak)-' || true
+    find "$work" -maxdepth 1 -type f \( -name 'crash-*' -o -name 'timeout-*' -o -name 'oom-*' \
+      -o -name 'leak-*' \) -printf '%f\n' | sort
     report=$(grep -E 'invariant broken|ERROR: |runtime error|SUMMARY' "$work/log" | head -20)
     if [ -n "$report" ]; then echo "$report"; else tail -5 "$work/log"; fi
   fi

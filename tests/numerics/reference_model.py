@@ -206,6 +206,7 @@ def typical_run():
 
 if __name__ == "__main__":
     step, xs, f1, f2, f3 = typical_run()
+
     def show(name, q):
         print(f"{name:12s} {to_bytes(q).hex()}  {float(q)!r}")
     show("Step", step)

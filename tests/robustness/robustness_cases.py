@@ -41,6 +41,7 @@ BREAK = "^C"  # what the break stop writes, then a line end
 # What standard error says after "Graph Error" when no display is named.
 NO_DISPLAY = "dampplot: no display: neither DISPLAY nor WAYLAND_DISPLAY is set"
 
+
 # A signal that ends the process outright (SIGTERM, SIGHUP) is a way out the program has no
 # text of its own for: after putting the terminal back it says so in one line on standard error
 # and lets the signal end the process, so the parent sees the signal (a shell reports status

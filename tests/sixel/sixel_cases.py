@@ -21,7 +21,7 @@ import case_runner  # noqa: E402  (the harness the suites share)
 import dialogue  # noqa: E402
 import sixel_stream  # noqa: E402
 from images import differences, write_png  # noqa: E402
-from session import WRAPPER, References, expect_end, wrapper_rows  # noqa: E402
+from session import WRAPPER, References, expect_end  # noqa: E402
 from processes import kill_group  # noqa: E402
 from terminal import TerminalProgram  # noqa: E402
 from xserver import XServer, program_env  # noqa: E402
