@@ -1,15 +1,35 @@
-# harness_cases(LABEL label SCRIPT script.py TIMEOUT seconds CASES case... [ARGS arg...])
+# harness_cases(LABEL label SCRIPT script.py TIMEOUT seconds [ARGS arg...] [LEAVE_OUT case...])
 #
-# One test a case, named LABEL_case, so that the cases run side by side: `script.py ARGS case`
-# under Python, without the display settings of whoever runs the tests (a case that needs a
-# window starts an X server of its own). "<case>" in ARGS stands for the case's name.
+# One test a case of the script's CASES table, named LABEL_case, so that the cases run side by
+# side: `script.py ARGS case` under Python, without the display settings of whoever runs the
+# tests (a case that needs a window starts an X server of its own). "<case>" in ARGS stands for
+# the case's name. The names are read from the table (list_cases.py), so a case is named in the
+# script alone, and a change to the script configures the build anew; LEAVE_OUT names cases of
+# the table that this build does not run.
 # The harness reads pictures with Debian's python3-png (tools/setup), which only Debian's own
 # interpreter sees, whatever python3 comes first on PATH.
 find_program(DAMPPLOT_HARNESS_PYTHON python3 PATHS /usr/bin NO_DEFAULT_PATH REQUIRED)
+set(DAMPPLOT_LIST_CASES ${CMAKE_CURRENT_LIST_DIR}/list_cases.py)
 
 function(harness_cases)
-  cmake_parse_arguments(ARG "" "LABEL;SCRIPT;TIMEOUT" "CASES;ARGS" ${ARGN})
-  foreach(case IN LISTS ARG_CASES)
+  cmake_parse_arguments(ARG "" "LABEL;SCRIPT;TIMEOUT" "ARGS;LEAVE_OUT" ${ARGN})
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${ARG_SCRIPT})
+  execute_process(COMMAND ${DAMPPLOT_HARNESS_PYTHON} -B ${DAMPPLOT_LIST_CASES} ${ARG_SCRIPT}
+    OUTPUT_VARIABLE cases ERROR_VARIABLE error RESULT_VARIABLE status
+    OUTPUT_STRIP_TRAILING_WHITESPACE)
+  if(NOT status EQUAL 0 OR cases STREQUAL "")
+    message(FATAL_ERROR "No cases read from ${ARG_SCRIPT}: ${error}")
+  endif()
+  string(REPLACE "\n" ";" cases "${cases}")
+  foreach(case IN LISTS ARG_LEAVE_OUT)
+    if(NOT case IN_LIST cases)
+      message(FATAL_ERROR "${ARG_SCRIPT} has no case ${case} to leave out")
+    endif()
+  endforeach()
+  if(ARG_LEAVE_OUT)
+    list(REMOVE_ITEM cases ${ARG_LEAVE_OUT})
+  endif()
+  foreach(case IN LISTS cases)
     list(TRANSFORM ARG_ARGS REPLACE "<case>" "${case}" OUTPUT_VARIABLE args)
     add_test(NAME ${ARG_LABEL}_${case}
       COMMAND ${CMAKE_COMMAND} -E env --unset=DISPLAY --unset=WAYLAND_DISPLAY

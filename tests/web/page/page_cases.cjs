@@ -4,6 +4,7 @@
 //
 //   node page_cases.cjs --site DIR --modules DIR --png-tool PATH --desktop PATH --python PATH
 //                       --work DIR CASE
+//   node page_cases.cjs --cases      (the cases' names, one a line: CTest's list of them)
 'use strict';
 
 const assert = require('assert/strict');
@@ -707,6 +708,10 @@ const CASES = {
 };
 
 async function main() {
+  if (process.argv[2] === '--cases') {
+    console.log(Object.keys(CASES).join('\n'));
+    return;
+  }
   const opts = options();
   const check = CASES[opts.case];
   if (!check) throw new Error(`no case ${opts.case}; cases: ${Object.keys(CASES).join(' ')}`);
