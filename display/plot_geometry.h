@@ -9,6 +9,8 @@
 
 namespace dampplot {
 
+// The layout's names are the design's own (CONTRIBUTING.md).
+// NOLINTBEGIN(readability-identifier-naming)
 inline constexpr std::int16_t PlotLeft = 140;    // screen x of IntervalStart
 inline constexpr std::int16_t PlotTop = 20;      // screen y of YMax
 inline constexpr std::int16_t PlotWidth = 460;   // the interval spans this many pixels
@@ -21,6 +23,7 @@ inline constexpr std::int16_t FrameLeft = PlotLeft - 1;      // 139
 inline constexpr std::int16_t FrameRight = PlotRight + 1;    // 601
 inline constexpr std::int16_t FrameTop = PlotTop - 1;        // 19
 inline constexpr std::int16_t FrameBottom = PlotBottom + 1;  // 421
+// NOLINTEND(readability-identifier-naming)
 
 // A screen coordinate is the low 16 bits, read as signed, of a truncated value plus an offset
 // added in 32 bits (wrapping, as 32-bit addition does).

@@ -9,7 +9,8 @@
 
 namespace dampplot {
 
-inline constexpr int SampleCount = 200;
+// The names of the session and its size are the design's own (CONTRIBUTING.md).
+inline constexpr int SampleCount = 200;  // NOLINT(readability-identifier-naming)
 
 // SampleCount Real values, indexed from 1 like the tables of the plot.
 class SampleTable {
@@ -21,6 +22,7 @@ class SampleTable {
   std::array<Real, SampleCount> values_{};
 };
 
+// NOLINTBEGIN(readability-identifier-naming)
 struct PlotSession {
   // The dialogue.
   Real IntervalStart;
@@ -47,5 +49,6 @@ struct PlotSession {
   std::string IntervalStartLabel;
   std::string IntervalEndLabel;
 };
+// NOLINTEND(readability-identifier-naming)
 
 }  // namespace dampplot

@@ -3,7 +3,8 @@
 namespace dampplot {
 
 void BuildSampleTables(PlotSession& session) {
-  const Real A = session.Amplitude;
+  // The formula's A, beside its a.
+  const Real A = session.Amplitude;     // NOLINT(readability-identifier-naming)
   const Real minus_a = -session.Decay;  // zero stays zero
   const Real b = session.ExpShift;
   const Real c = session.Frequency;

@@ -275,8 +275,8 @@ void Install(int message_fd) {
   g_program_pid = getpid();
   g_waiting_thread = gettid();
   InstallHandlers();
-  static const bool at_exit_registered = std::atexit(RestoreTerminalAtExit) == 0;
-  (void)at_exit_registered;
+  static const bool kAtExitRegistered = std::atexit(RestoreTerminalAtExit) == 0;
+  (void)kAtExitRegistered;
 }
 
 void Uninstall() {
