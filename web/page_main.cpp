@@ -29,14 +29,20 @@ void TellPhase(std::string_view phase, const dampplot::PlotSession& session) {
   dampplot::page::PhaseBegins(phase, values);
 }
 
+// The devices of a run on the page, wired once: the page's terminal as the console, and its
+// canvas as the graphics screen, drawn at the pace of the terminal's clock.
+struct PageDevices {
+  dampplot::PageConsoleIo terminal;
+  dampplot::Console console{terminal};
+  dampplot::CanvasScreen screen{terminal};
+  dampplot::GraphicsDevice graph{screen, console};
+  dampplot::Platform platform{console, graph};
+};
+
 int Run() {
   try {
-    dampplot::PageConsoleIo terminal;
-    dampplot::Console console(terminal);
-    dampplot::CanvasScreen screen(terminal);
-    dampplot::GraphicsDevice graph(screen, console);
-    dampplot::Platform platform{console, graph};
-    return dampplot::RunProgram(platform, TellPhase);
+    PageDevices devices;
+    return dampplot::RunProgram(devices.platform, TellPhase);
   } catch (const std::exception& fault) {
     dampplot::page::WriteToTerminal(std::string("dampplot: internal error: ") + fault.what() +
                                     "\n");
