@@ -12,7 +12,11 @@ find_program(DAMPPLOT_HARNESS_PYTHON python3 PATHS /usr/bin NO_DEFAULT_PATH REQU
 set(DAMPPLOT_LIST_CASES ${CMAKE_CURRENT_LIST_DIR}/list_cases.py)
 
 function(harness_cases)
-  cmake_parse_arguments(ARG "" "LABEL;SCRIPT;TIMEOUT" "ARGS;LEAVE_OUT" ${ARGN})
+  cmake_parse_arguments(ARG "" "LABEL;SCRIPT;TIMEOUT" "ARGS;LEAVE_OUT;CASES" ${ARGN})
+  if(DEFINED ARG_CASES)
+    message(FATAL_ERROR "harness_cases: the cases of ${ARG_SCRIPT} are named in its CASES table "
+                        "alone; drop the CASES list here")
+  endif()
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${ARG_SCRIPT})
   execute_process(COMMAND ${DAMPPLOT_HARNESS_PYTHON} -B ${DAMPPLOT_LIST_CASES} ${ARG_SCRIPT}
     OUTPUT_VARIABLE cases ERROR_VARIABLE error RESULT_VARIABLE status
