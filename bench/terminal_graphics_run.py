@@ -46,7 +46,6 @@ KITTY_CHUNK = re.compile(rb"\x1b_Gm=[01],q=2;([^\x1b]*)\x1b\\")
 GREEN = bytes((0x55, 0xFF, 0x55))
 
 
-
 def quiet(term, seconds, timeout=60.0):
     deadline = time.monotonic() + timeout
     last, since = -1, time.monotonic()
