@@ -10,9 +10,10 @@
 //   labels, the last rows below the plot area) to the paint of the last stroke, against the
 //   597 pauses of 14 ms (8.358 s);
 // - idle: the CPU time of all the browser's processes while the page waits for a line in the
-//   dialogue and for the key after the curves (each after 5 s of settling), as a share of one
-//   core, above what they use with the tab on a blank page (and in Chromium the page's main
-//   thread's busy time, Performance.getMetrics TaskDuration, beside it).
+//   dialogue and for the key after the curves, as a share of one core, above what they use with
+//   the tab on a blank page; each the least of three windows of SECONDS after 5 s of settling
+//   (and in Chromium the page's main thread's busy time, Performance.getMetrics TaskDuration,
+//   beside it; and the timers and frames the page asked for meanwhile).
 // The paints are recorded by the tests' probes (tests/web/page/page_probes.js). Ends with
 // status 1 if a figure is over its budget.
 //
@@ -36,6 +37,7 @@ const CURVE_PAUSES_MS = 3 * 199 * 14;
 const SPLASH_MS = (640 * (480 + 14 * 32 * 32) + 13 * 8 * 8) / 10000;
 const FIRST_PROMPT = 'Podaj poczatkowa wartosc przedzialu a:';
 const IDLE_SETTLE_MS = 5000;
+const IDLE_WINDOWS = 3;
 
 const BUDGETS = {
   ownFilesGzipBytes: 100 * 1000,
@@ -46,7 +48,7 @@ const BUDGETS = {
 
 function options() {
   const args = process.argv.slice(2);
-  const named = { loads: '10', idle: '15', engines: 'chromium,firefox' };
+  const named = { loads: '10', idle: '6', engines: 'chromium,firefox' };
   while (args.length > 1 && args[0].startsWith('--')) named[args.shift().slice(2)] = args.shift();
   return named;
 }
@@ -125,27 +127,46 @@ function cpuSeconds(pids) {
   return used;
 }
 
-// Over `seconds` of waiting: the share of one core that the browser's processes used, and in
-// Chromium the main thread's busy share (null elsewhere).
-async function idleShares(browser, session, seconds) {
+// One window of `seconds` of waiting: the share of one core that the browser's processes used,
+// in Chromium the main thread's busy share (null elsewhere), and the timers and frames the page
+// asked for (null on a page without the probes).
+async function idleWindow(browser, page, session, seconds) {
+  const wakeups = () => page.evaluate(() => (window.dampplotProbes
+    ? window.dampplotProbes.wakeups() : null));
   const taskDuration = async () => {
     if (!session) return null;
     const { metrics } = await session.send('Performance.getMetrics');
     return metrics.find((metric) => metric.name === 'TaskDuration').value;
   };
-  // What the last step set going (a load, a closed page, the last stroke) is let settle first.
-  await sleep(IDLE_SETTLE_MS);
   const pids = processTree(browser.process().pid);
   const startCpu = cpuSeconds(pids);
   const startBusy = await taskDuration();
+  const startWakeups = await wakeups();
   const start = Date.now();
   await sleep(seconds * 1000);
+  const endWakeups = await wakeups();
   const endBusy = await taskDuration();
   const endCpu = cpuSeconds(pids);
   const elapsed = (Date.now() - start) / 1000;
   let cpu = 0;
   for (const [pid, used] of endCpu) if (startCpu.has(pid)) cpu += used - startCpu.get(pid);
-  return { processes: cpu / elapsed, mainThread: session ? (endBusy - startBusy) / elapsed : null };
+  return { processes: cpu / elapsed, mainThread: session ? (endBusy - startBusy) / elapsed : null,
+           wakeups: startWakeups === null ? null : endWakeups - startWakeups };
+}
+
+// The least of IDLE_WINDOWS windows of waiting, by the processes' share, and the most they used
+// in any: the browser's own bursts (its housekeeping, the driver's connection) come and go, the
+// page's steady cost is in every window.
+async function idleShares(browser, page, session, seconds) {
+  // What the last step set going (a load, a closed page, the last stroke) is let settle first.
+  await sleep(IDLE_SETTLE_MS);
+  const windows = [];
+  for (let i = 0; i < IDLE_WINDOWS; ++i) {
+    windows.push(await idleWindow(browser, page, session, seconds));
+  }
+  const least = windows.reduce((a, b) => (b.processes < a.processes ? b : a));
+  return { ...least, most: Math.max(...windows.map((w) => w.processes)),
+           wakeups: windows.reduce((sum, w) => (w.wakeups === null ? null : sum + w.wakeups), 0) };
 }
 
 // Page time (ms since navigation start) at which the first prompt shows on a first visit: a
@@ -193,7 +214,7 @@ async function measure(engine, opts) {
     if (session) await session.send('Performance.enable');
 
     await run.waitRow(6, FIRST_PROMPT);
-    const idleLine = await idleShares(browser, session, Number(opts.idle));
+    const idleLine = await idleShares(browser, page, session, Number(opts.idle));
 
     await run.answerAll(TYPICAL.slice(0, 5));
     await probe(page, 'forgetPaints');
@@ -216,13 +237,13 @@ async function measure(engine, opts) {
       return c && c.quietMs > 1000 && c;
     }, 30000);
 
-    const idleKey = await idleShares(browser, session, Number(opts.idle));
+    const idleKey = await idleShares(browser, page, session, Number(opts.idle));
     await page.keyboard.press(' ');
     await untilProbe(page, 'the end', async () => (await probe(page, 'phase')).mode === 'ended',
       10000);
     // What the browser uses of itself with nothing to show, for what the page adds to it.
     await page.goto('about:blank');
-    const idleBlank = await idleShares(browser, session, Number(opts.idle));
+    const idleBlank = await idleShares(browser, page, session, Number(opts.idle));
     return { loads, sweep, sweepPaints: sweepPaints.length, mostInASecond, curves, idleLine, idleKey,
              idleBlank };
   }, { engine });
@@ -263,12 +284,15 @@ async function main() {
       `(${m.curves.strokePaints} paints)`, `${(m.curves.ms / 1000).toFixed(3)} s, ` +
       `${(off * 100).toFixed(2)} %`, Math.abs(off) < BUDGETS.curvesOffShare,
     `within ${BUDGETS.curvesOffShare * 100} %`) && withinAll;
-    console.log(`  CPU of all the browser's processes on a blank page: ${percent(m.idleBlank.processes)}`);
+    console.log(`  CPU of all the browser's processes on a blank page: ` +
+      `${percent(m.idleBlank.processes)} (the most in a window ${percent(m.idleBlank.most)})`);
     for (const [what, idle] of [['a line', m.idleLine], ['the last key', m.idleKey]]) {
       const added = idle.processes - m.idleBlank.processes;
       const main = idle.mainThread === null ? '' : `, the page's main thread ${percent(idle.mainThread)}`;
       withinAll = against(`CPU while waiting for ${what}, above the blank page (all its processes ` +
-        `${percent(idle.processes)}${main})`, percent(added), added < BUDGETS.idleCoreShare,
+        `${percent(idle.processes)}, the most in a window ${percent(idle.most)}${main}; the page ` +
+        `asked for ${idle.wakeups} timers or frames)`,
+      percent(added), added < BUDGETS.idleCoreShare,
       `under ${percent(BUDGETS.idleCoreShare)} of a core`) && withinAll;
     }
   }
