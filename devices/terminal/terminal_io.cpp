@@ -20,6 +20,9 @@
 namespace dampplot {
 namespace {
 
+// Ctrl+C as a terminal sends it.
+constexpr int kInterruptByte = 0x03;
+
 // A window without a descriptor to wait on is looked at this often.
 constexpr int kWindowLookMs = 5;
 
@@ -141,12 +144,20 @@ int TerminalIo::ReadByte(Clock::time_point deadline, WatchedWindow window) {
   const auto nothing = [this] { return input_ended_ ? kInputEnd : kNoByte; };
   const bool bounded = deadline != Clock::time_point::max();
   for (;;) {
+    int byte = kNoByte;
     if (put_back_pos_ < put_back_.size()) {
-      const auto byte = static_cast<unsigned char>(put_back_[put_back_pos_++]);
+      byte = static_cast<unsigned char>(put_back_[put_back_pos_++]);
       if (put_back_pos_ == put_back_.size()) ClearPutBack();
-      return byte;
+    } else if (buffer_pos_ < buffer_len_) {
+      byte = buffer_[buffer_pos_++];
     }
-    if (buffer_pos_ < buffer_len_) return buffer_[buffer_pos_++];
+    if (byte == kInterruptByte && input_is_terminal_) {
+      // The interrupt key that raised no signal (no controlling terminal, setsid): the break,
+      // as the signal's.
+      terminal_signals::NoteInterruptKey();
+      return nothing();
+    }
+    if (byte >= 0) return byte;
     if (input_ended_ && !window.open) return kInputEnd;
     const Clock::time_point now = Now();
     if (bounded && now >= deadline) return nothing();

@@ -1,7 +1,8 @@
 // The real console: standard input and output. When standard input is a terminal it is put in
 // raw mode for the line editor and the key reads: keys arrive one by one without echo, Enter as
 // CR, Ctrl+S and Ctrl+Q as keys (no flow control); the interrupt key still raises SIGINT, which
-// sets the break flag and ends a wait for input (no descriptor is needed for that). The terminal
+// sets the break flag and ends a wait for input (no descriptor is needed for that); where it
+// raises none (no controlling terminal), its byte, 0x03, sets the break flag instead. The terminal
 // is put back as it was found on every way out: destruction, exit(), and the signals that end
 // the process or stop it (terminal_signals.h).
 #pragma once

@@ -292,10 +292,13 @@ void Uninstall() {
 void EnterRawMode(const termios& original) {
   g_original_terminal = original;
   termios raw = original;
-  // Keys one by one and unechoed; ISIG stays, so the interrupt key raises SIGINT.
+  // Keys one by one and unechoed; ISIG stays, so the interrupt key raises SIGINT (below).
   raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL | IEXTEN);
   // No flow control (Ctrl+S and Ctrl+Q are editing keys), Enter arrives as CR, all 8 bits.
   raw.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL | INLCR | IGNCR | ISTRIP | PARMRK);
+  // Not the controlling terminal: its interrupt key would signal another session's processes,
+  // or none, and the key would be lost; read as its byte, it is the break all the same.
+  if (tcgetsid(STDIN_FILENO) != getsid(0)) raw.c_lflag &= ~static_cast<tcflag_t>(ISIG);
   // Ctrl+Z is a key the line editor ignores, not a stop that would leave the terminal raw.
   raw.c_cc[VSUSP] = _POSIX_VDISABLE;
   raw.c_cc[VMIN] = 1;
@@ -339,6 +342,10 @@ bool PollUntilWoken(pollfd* fds, nfds_t count, int timeout_ms) {
   g_wake_pending = 0;
   pthread_sigmask(SIG_UNBLOCK, &wake_signals, nullptr);
   return woken;
+}
+
+void NoteInterruptKey() {
+  g_interrupted = 1;
 }
 
 bool TakeInterrupt() {

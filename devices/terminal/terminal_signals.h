@@ -20,7 +20,9 @@ void Install(int message_fd);
 void Uninstall();
 
 // Raw mode from the terminal as found (`original`): keys one by one without echo, Enter as CR,
-// Ctrl+S and Ctrl+Q as keys. Kept across a stop and continue.
+// Ctrl+S and Ctrl+Q as keys. Kept across a stop and continue. On a terminal that is not the
+// process's controlling terminal (setsid), the interrupt key raises no signal that could reach
+// the process: it comes as its byte instead.
 void EnterRawMode(const termios& original);
 // The terminal back as found, for good; later calls do nothing.
 void LeaveRawMode();
@@ -31,6 +33,9 @@ void DropInputWhenRestored();
 // Waits as poll() does, but only there can the wake-up signals arrive; true when one came (or had
 // come before): the caller looks at the break and continue flags.
 bool PollUntilWoken(pollfd* fds, nfds_t count, int timeout_ms);
+
+// The interrupt key read as its byte, where it raised no signal: the break flag, as SIGINT sets.
+void NoteInterruptKey();
 
 // The break flag (the interrupt key) and the continue flag, each cleared as it is taken.
 bool TakeInterrupt();

@@ -53,6 +53,7 @@ class TerminalGraphicsScreen final : public Screen,
   int EventFd() const override { return -1; }
   WindowEvents TakeEvents() override;
   void Flush() override;
+  bool GivesKeys() const override { return false; }
 
   // The protocol of the last Open that succeeded.
   TerminalGraphicsProtocol Protocol() const { return protocol_; }

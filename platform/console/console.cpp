@@ -133,11 +133,11 @@ int Console::ReadKey() {
   while (no_key()) {
     if (!input_ended_) {
       FillQueue(Clock::time_point::max());
-    } else if (window_ != nullptr) {
+    } else if (window_ != nullptr && window_->GivesKeys()) {
       // Only the window is left.
       if (!LookAtWindow()) io_.ReadByte(Clock::time_point::max(), Watched());
     } else {
-      return kEndOfInputChar;  // no key can ever come
+      return kEndOfInputChar;  // no key can ever come (a terminal closed under the graphics)
     }
     ActOnBreak();
   }

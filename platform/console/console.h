@@ -47,8 +47,8 @@ class Console final {
 
   // Waits for one key, no echo, and gives its codes one a call: a key without a character gives
   // 0, then its scan code at the next call without waiting; a character gives its bytes. Once
-  // input has ended only the window's keys can come; with no window either it gives
-  // kEndOfInputChar at once rather than wait for ever.
+  // input has ended only the window's keys can come; with no window either, or one that gives
+  // no keys of its own, it gives kEndOfInputChar at once rather than wait for ever.
   int ReadKey();
   // Pauses on deadlines: a pause starts where the last one ended, so consecutive pauses do not
   // drift. The window's events and typed keys go into the key queue meanwhile.

@@ -31,6 +31,9 @@ class ConsoleWindow {
   virtual WindowEvents TakeEvents() = 0;
   // Shows everything drawn so far; called before the console starts to wait.
   virtual void Flush() = 0;
+  // Whether keys can come from the window itself. The terminal's graphics screen has none of
+  // its own (they are the terminal's), so once the terminal's input has ended no key can come.
+  virtual bool GivesKeys() const { return true; }
 };
 
 }  // namespace dampplot

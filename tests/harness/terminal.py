@@ -16,6 +16,7 @@ import codecs
 import fcntl
 import os
 import resource
+import select
 import struct
 import subprocess
 import termios
@@ -277,6 +278,7 @@ class TerminalProgram:
         self.captured = bytearray()  # standard output, with CAPTURE
         self._cond = threading.Condition()
         self._threads = []
+        self._hanging_up = False
         master, slave = os.openpty()
         fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", rows, cols, 0, 0))
         self._master, self._slave = master, slave
@@ -341,6 +343,12 @@ class TerminalProgram:
 
     def _read_terminal(self):
         while True:
+            # A read cannot be cut short, and a terminal stays open while one is under way: the
+            # reader looks every 50 ms whether it is to stop, so that hang_up can close it.
+            if self._hanging_up:
+                return
+            if not select.select([self._master], [], [], 0.05)[0]:
+                continue
             try:
                 data = os.read(self._master, 65536)
             except OSError:  # EIO once nothing holds the terminal any more
@@ -451,12 +459,21 @@ class TerminalProgram:
                 last = len(self.output)
             time.sleep(0.1)
 
+    def hang_up(self):
+        """The terminal goes away, as when its window is closed: its master side is closed,
+        and the programs on it read an end (or EIO) and can no longer write."""
+        self._hanging_up = True
+        self._threads[0].join(5.0)
+        master, self._master = self._master, None
+        os.close(master)
+
     def close(self):
         """Ends the whole session (its process group), then releases the terminal."""
         kill_group(self.proc)
         os.close(self._slave)
-        self._threads[0].join(2.0)
-        os.close(self._master)
+        if self._master is not None:
+            self._threads[0].join(2.0)
+            os.close(self._master)
 
     def __enter__(self):
         return self

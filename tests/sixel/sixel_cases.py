@@ -21,7 +21,7 @@ import case_runner  # noqa: E402  (the harness the suites share)
 import dialogue  # noqa: E402
 import sixel_stream  # noqa: E402
 from images import differences, write_png  # noqa: E402
-from session import WRAPPER, References, expect_end  # noqa: E402
+from session import EXIT_TIMEOUT, WRAPPER, References, expect_end  # noqa: E402
 from processes import kill_group  # noqa: E402
 from terminal import TerminalProgram  # noqa: E402
 from xserver import XServer, program_env  # noqa: E402
@@ -67,11 +67,12 @@ class Responder:
 
 
 class SixelRun:
-    def __init__(self, options, answer, values=dialogue.TYPICAL):
+    def __init__(self, options, answer, values=dialogue.TYPICAL, wrapper=WRAPPER, args=()):
         self.options = options
         self.refs = References(options.reference_tool, options.work, values)
         self.values = values
-        self.term = TerminalProgram(["sh", "-c", WRAPPER, options.binary], program_env(None))
+        self.term = TerminalProgram(["sh", "-c", wrapper, options.binary, *args],
+                                    program_env(None))
         self.responder = Responder(self.term, answer) if answer is not None else None
 
     def terminals(self):
@@ -356,6 +357,144 @@ def signals_on_a_stalled_terminal(runs):
         raise AssertionError("\n".join(failures))
 
 
+# --- a terminal closed, or the break, where no hangup signal comes ---------------------------
+
+# The program with the hangup signal ignored (nohup, trap '' HUP), or in a session of its own
+# with no controlling terminal (setsid typed in a terminal), its status written to a file: the
+# terminal may be gone when it ends.
+IGNORING_HANGUP = """trap '' HUP
+"$0"
+echo $? > "$1"
+"""
+OWN_SESSION = """trap '' HUP
+setsid "$0"
+echo $? > "$1"
+"""
+# From the terminal's end to the program's where it was waiting for a key, and where the curves
+# had still to be drawn (they go on to the end, unseen).
+CLOSED_WAIT_BOUND = 3.0
+CLOSED_CURVES_BOUND = 15.0
+
+
+def at_the_splash(run):
+    run.wait_for(sixel_stream.ENTER_GRAPHICS, 1)
+    run.wait_quiet(QUIET_SPLASH)
+    return CLOSED_WAIT_BOUND
+
+
+def in_the_curves(run):
+    at_the_splash(run)
+    run.term.type(" ")
+    run.wait_for(sixel_stream.ENTER_GRAPHICS, 2)
+    time.sleep(1.0)
+    return CLOSED_CURVES_BOUND
+
+
+def at_the_final_wait(run):
+    at_the_splash(run)
+    run.term.type(" ")
+    run.wait_for(sixel_stream.ENTER_GRAPHICS, 2)
+    run.wait_quiet(QUIET_PLOT)
+    return CLOSED_WAIT_BOUND
+
+
+# (what, how the program is started, when the terminal is closed). Input has ended and no key can
+# come: the run ends as for ended input at a key wait, with status 0.
+TERMINAL_CLOSED_WITHOUT_HANGUP = (
+    ("hangup ignored, closed at the splash", IGNORING_HANGUP, at_the_splash),
+    ("hangup ignored, closed at the final wait", IGNORING_HANGUP, at_the_final_wait),
+    ("no controlling terminal, closed in the curves", OWN_SESSION, in_the_curves),
+    ("no controlling terminal, closed at the final wait", OWN_SESSION, at_the_final_wait),
+)
+
+
+def program_of(run):
+    """dampplot's process id, the wrapper's one child (setsid replaces itself with it)."""
+    deadline = time.monotonic() + PHASE_TIMEOUT
+    while True:
+        pid = run.program_pid()
+        if os.path.realpath(f"/proc/{pid}/exe") == os.path.realpath(run.options.binary):
+            return pid
+        if time.monotonic() > deadline:
+            raise AssertionError("dampplot never ran under its wrapper")
+        time.sleep(0.01)
+
+
+def terminal_closed_without_hangup(runs):
+    failures = []
+    for what, wrapper, until in TERMINAL_CLOSED_WITHOUT_HANGUP:
+        status_file = os.path.join(runs.options.work, "status")
+        if os.path.exists(status_file):
+            os.remove(status_file)
+        run = runs.start(xterm_answers, wrapper=wrapper, args=(status_file,))
+        pid = None
+        try:
+            answer_dialogue(run)
+            pid = program_of(run)
+            bound = until(run)
+            run.responder.stop()
+            closed = time.monotonic()
+            run.term.hang_up()
+            while process_alive(pid) and time.monotonic() - closed < bound:
+                time.sleep(0.01)
+            if process_alive(pid):
+                raise AssertionError(f"still running {bound} s after its terminal was closed")
+            print(f"{what}: ended {time.monotonic() - closed:.2f} s after the terminal")
+            deadline = time.monotonic() + EXIT_TIMEOUT
+            while not os.path.exists(status_file) and time.monotonic() < deadline:
+                time.sleep(0.01)
+            with open(status_file) as f:
+                status = f.read().strip()
+            if status != "0":
+                raise AssertionError(f"status {status}, expected 0")
+        except (AssertionError, OSError) as failure:
+            failures.append(f"{what}: {failure}")
+        finally:
+            if pid is not None and process_alive(pid):
+                os.kill(pid, signal.SIGKILL)  # in a session of its own, out of the harness's reach
+            runs.close()
+    if failures:
+        raise AssertionError("\n".join(failures))
+
+
+# The break key where it raises no signal: in a session of its own, the terminal's interrupt
+# key reaches the program as its byte, 0x03. (what, when it is typed, the row of the "^C").
+BREAK_WITHOUT_CONTROLLING_TERMINAL = (
+    ("in the dialogue", None, dialogue.PROMPT_ROWS[1] + 1),
+    ("at the splash", at_the_splash, len(dialogue.TYPICAL) * 2 + 9),
+)
+OWN_SESSION_WRAPPER = WRAPPER.replace('\n"$0"\n', '\nsetsid "$0"\n', 1)
+
+
+def break_without_controlling_terminal(runs):
+    failures = []
+    for what, until, row in BREAK_WITHOUT_CONTROLLING_TERMINAL:
+        run = runs.start(xterm_answers, wrapper=OWN_SESSION_WRAPPER)
+        pid = None
+        try:
+            if until is None:
+                dialogue.answer_all(run.term, [dialogue.plain_keys(dialogue.TYPICAL[0])])
+                run.term.wait_line(dialogue.PROMPT_ROWS[1], dialogue.PROMPTS[1])
+            else:
+                answer_dialogue(run)
+            pid = program_of(run)
+            if until is not None:
+                until(run)
+            run.term.type(dialogue.CTRL_C)
+            expect_end(run.term, 255, row + 1)
+            if run.term.lines()[row - 1] != "^C":
+                raise AssertionError("no \"^C\" where the run broke off\n" + run.term.dump())
+            expect_text_again(run.term)
+        except AssertionError as failure:
+            failures.append(f"{what}: {failure}")
+        finally:
+            if pid is not None and process_alive(pid):
+                os.kill(pid, signal.SIGKILL)
+            runs.close()
+    if failures:
+        raise AssertionError("\n".join(failures))
+
+
 # --- answers late or behind a flood of keys --------------------------------------------------
 
 FLOOD = b"x" * 1_000_000  # a megabyte pasted while the terminal is asked
@@ -412,8 +551,8 @@ class SixelRuns:
     def __init__(self, options):
         self.options, self.runs = options, []
 
-    def start(self, answer, values=dialogue.TYPICAL):
-        self.runs.append(SixelRun(self.options, answer, values))
+    def start(self, answer, values=dialogue.TYPICAL, **how):
+        self.runs.append(SixelRun(self.options, answer, values, **how))
         return self.runs[-1]
 
     def terminals(self):
@@ -576,6 +715,8 @@ CASES = {
     "xterm_typical_run": (xterm_typical_run, "xterm"),
     "answers_late_or_flooded": (answers_late_or_flooded, "table"),
     "signals_on_a_stalled_terminal": (signals_on_a_stalled_terminal, "table"),
+    "terminal_closed_without_hangup": (terminal_closed_without_hangup, "table"),
+    "break_without_controlling_terminal": (break_without_controlling_terminal, "table"),
 }
 
 
