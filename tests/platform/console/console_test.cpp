@@ -27,7 +27,10 @@ class ScriptedWindow final : public ConsoleWindow {
   int pumps = 0;
   int flushes = 0;
 
+  bool gives_keys = true;
+
   int EventFd() const override { return -1; }
+  bool GivesKeys() const override { return gives_keys; }
   WindowEvents TakeEvents() override {
     ++pumps;
     WindowEvents events = on_pump ? on_pump(pumps) : WindowEvents{};
@@ -215,6 +218,11 @@ TEST(Console, WithNeitherInputNorWindowReadKeyDoesNotWaitForEver) {
   MemoryConsoleIo io("");
   Console console(io);
   EXPECT_EQ(console.ReadKey(), kEndOfInputChar);
+  EXPECT_EQ(console.ReadKey(), kEndOfInputChar);
+  // Nor with a screen whose keys are the terminal's (graphics on a terminal that was closed).
+  ScriptedWindow screen;
+  screen.gives_keys = false;
+  console.AttachWindow(&screen);
   EXPECT_EQ(console.ReadKey(), kEndOfInputChar);
 }
 
