@@ -412,9 +412,12 @@ def program_of(run):
     """dampplot's process id, the wrapper's one child (setsid replaces itself with it)."""
     deadline = time.monotonic() + PHASE_TIMEOUT
     while True:
-        pid = run.program_pid()
-        if os.path.realpath(f"/proc/{pid}/exe") == os.path.realpath(run.options.binary):
-            return pid
+        try:
+            pid = run.program_pid()
+            if os.path.realpath(f"/proc/{pid}/exe") == os.path.realpath(run.options.binary):
+                return pid
+        except AssertionError:
+            pass  # the wrapper between two commands
         if time.monotonic() > deadline:
             raise AssertionError("dampplot never ran under its wrapper")
         time.sleep(0.01)
