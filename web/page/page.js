@@ -194,7 +194,8 @@
     else afterKeysUp = callback;
   }
   document.addEventListener('keydown', (event) => {
-    heldKeys.add(event.code);
+    // A phone's on-screen keyboard names no key (and may send no keyup).
+    if (event.code) heldKeys.add(event.code);
     // A held key's repeats do not press the page's controls.
     if (event.repeat && event.target instanceof Element &&
         event.target.closest('button, summary, a')) {
