@@ -13,7 +13,7 @@
 //   dialogue and for the key after the curves, as a share of one core, above what they use with
 //   the tab on a blank page; each the least of three windows of SECONDS after 5 s of settling
 //   (and in Chromium the page's main thread's busy time, Performance.getMetrics TaskDuration,
-//   beside it; and the timers and frames the page asked for meanwhile).
+//   beside it; and how often a timer or a frame of the page fired meanwhile).
 // The paints are recorded by the tests' probes (tests/web/page/page_probes.js). Ends with
 // status 1 if a figure is over its budget.
 //
@@ -128,8 +128,8 @@ function cpuSeconds(pids) {
 }
 
 // One window of `seconds` of waiting: the share of one core that the browser's processes used,
-// in Chromium the main thread's busy share (null elsewhere), and the timers and frames the page
-// asked for (null on a page without the probes).
+// in Chromium the main thread's busy share (null elsewhere), and the page's timers and frames
+// that fired (null on a page without the probes).
 async function idleWindow(browser, page, session, seconds) {
   const wakeups = () => page.evaluate(() => (window.dampplotProbes
     ? window.dampplotProbes.wakeups() : null));
@@ -291,7 +291,7 @@ async function main() {
       const main = idle.mainThread === null ? '' : `, the page's main thread ${percent(idle.mainThread)}`;
       withinAll = against(`CPU while waiting for ${what}, above the blank page (all its processes ` +
         `${percent(idle.processes)}, the most in a window ${percent(idle.most)}${main}; the page ` +
-        `asked for ${idle.wakeups} timers or frames)`,
+        `woke ${idle.wakeups} times for a timer or a frame)`,
       percent(added), added < BUDGETS.idleCoreShare,
       `under ${percent(BUDGETS.idleCoreShare)} of a core`) && withinAll;
     }

@@ -1,9 +1,9 @@
 // What the tests in every engine and the page benchmark read inside the page, written once and
 // loaded into the page as a script (puppeteer's evaluate, WebDriver's execute_script): the
 // terminal's rows, the phase, the canvas against a picture, the canvas's paints and their
-// times, the timers and frames it asks for, what of the page lies outside the viewport's width,
-// and the page's errors. Everything is on window.dampplotProbes; loading it twice changes
-// nothing.
+// times, the timers and frames that fire in it, what of the page lies outside the viewport's
+// width, and the page's errors. Everything is on window.dampplotProbes; loading it twice
+// changes nothing.
 'use strict';
 
 (() => {
@@ -29,13 +29,17 @@
   window.addEventListener('error', (event) => errors.push(String(event.message)));
   window.addEventListener('unhandledrejection', (event) => errors.push(String(event.reason)));
 
-  // The timers and frames the page asks for from here on: each is a wake-up of its own.
+  // The page's timers and frames that fire from here on (each firing of an interval too): each
+  // is a wake-up of its own.
   let wakeups = 0;
   for (const name of ['setTimeout', 'setInterval', 'requestAnimationFrame']) {
     const ask = window[name];
-    window[name] = function counted(...args) {
-      ++wakeups;
-      return ask.apply(this, args);
+    window[name] = function counted(callback, ...rest) {
+      if (typeof callback !== 'function') return ask.call(this, callback, ...rest);
+      return ask.call(this, function fired(...args) {
+        ++wakeups;
+        return callback.apply(this, args);
+      }, ...rest);
     };
   }
 
