@@ -399,7 +399,6 @@
       document.body.dataset.mode = 'ended';
       document.body.dataset.status = String(status);
       say(`The run has ended: ${outcome.textContent}. ${outcomeMeaning.textContent}`);
-      fit();
       whenKeysUp(() => {
         if (run === this) againButton.focus();
       });

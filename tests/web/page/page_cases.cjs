@@ -136,8 +136,7 @@ async function canvasFits(run, where) {
   return scale;
 }
 
-// The rows of the page's terminal, whatever its width, as the dialogue's lines would show on
-// the desktop's 80 columns: the typical dialogue's prompt rows shifted by the wrapped lines.
+// How many columns the page gave its terminal.
 async function terminalColumns(run) {
   return Number(await run.page.evaluate(() => document.getElementById('terminal').dataset.columns));
 }
