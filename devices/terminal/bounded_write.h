@@ -1,18 +1,30 @@
 // Writing from a signal handler to a terminal that may have stopped reading (a stalled link,
 // a paused terminal, Ctrl+S): the handler must not wait for it, or the signal that is to end
-// the process never does.
+// the process never does; and what it writes must still reach the terminal once it reads again.
 #pragma once
 
-#include <cstddef>
+#include <string_view>
 
 namespace dampplot {
 
 // How long a handler's write may wait for the terminal to take the bytes.
 inline constexpr int kHandlerWriteMs = 200;
 
-// Writes `size` bytes to `fd` without ever blocking longer than `milliseconds` in all: the
-// descriptor is made non-blocking for the time of the call and waited on with poll(). True when
-// everything was written; what the terminal has not taken by then is dropped. Async-signal-safe.
-bool WriteWithin(int fd, const char* bytes, std::size_t size, int milliseconds);
+enum class BoundedWrite {
+  kDone,      // everything written
+  kTimedOut,  // the terminal took not all of it in time: it has stopped reading
+  kFailed,    // nothing to write to (closed, hung up)
+};
+
+// Writes `bytes` to `fd` without ever blocking longer than `milliseconds` in all, and moves
+// `bytes` past what was written: the descriptor is made non-blocking for the time of the call
+// and waited on with poll(). Async-signal-safe.
+BoundedWrite WriteWithin(int fd, std::string_view& bytes, int milliseconds);
+
+// A handler's write: within kHandlerWriteMs; what a terminal that has stopped reading did not
+// take by then, and every handler's write after it, a child process writes in their order once
+// the terminal reads again, then ends (when the terminal is closed at last, too). kDone when
+// written or handed on so; kFailed when there is nothing to write to. Async-signal-safe.
+BoundedWrite WriteFromHandler(int fd, std::string_view bytes);
 
 }  // namespace dampplot

@@ -12,13 +12,6 @@ namespace {
 // 0: not shown; otherwise the protocol shown with, plus one.
 volatile std::sig_atomic_t g_graphics_shown = 0;
 
-// False when the terminal is closed (it has nothing to put back) or has not taken the bytes
-// within kHandlerWriteMs: one that has stopped reading must not hold up the signal this is
-// done for. Async-signal-safe.
-bool WriteNow(std::string_view bytes) {
-  return WriteWithin(STDOUT_FILENO, bytes.data(), bytes.size(), kHandlerWriteMs);
-}
-
 }  // namespace
 
 std::string_view EnterTerminalGraphicsSequence(TerminalGraphicsProtocol protocol) {
@@ -44,8 +37,12 @@ void LeaveTerminalGraphicsNow() {
   if (shown == 0) return;
   g_graphics_shown = 0;
   const auto protocol = static_cast<TerminalGraphicsProtocol>(shown - 1);
-  if (protocol == TerminalGraphicsProtocol::kKitty && !WriteNow(kEndKittyCommand)) return;
-  WriteNow(LeaveTerminalGraphicsSequence(protocol));
+  // A closed terminal has nothing to put back.
+  if (protocol == TerminalGraphicsProtocol::kKitty &&
+      WriteFromHandler(STDOUT_FILENO, kEndKittyCommand) == BoundedWrite::kFailed) {
+    return;
+  }
+  WriteFromHandler(STDOUT_FILENO, LeaveTerminalGraphicsSequence(protocol));
 }
 
 }  // namespace dampplot

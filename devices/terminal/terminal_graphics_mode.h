@@ -31,7 +31,8 @@ void SetTerminalGraphicsShown(bool shown,
 // found, and once continued the screen must enter graphics mode anew.
 bool TerminalGraphicsShown();
 // Async-signal-safe: leaves graphics mode on standard output if it is shown, waiting at most
-// kHandlerWriteMs for a terminal that has stopped reading.
+// kHandlerWriteMs for a terminal that has stopped reading; what such a terminal has not taken
+// by then a child process writes once it reads again (WriteFromHandler).
 void LeaveTerminalGraphicsNow();
 
 }  // namespace dampplot

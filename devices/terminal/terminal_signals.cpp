@@ -8,6 +8,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <ctime>
+#include <string_view>
 
 #include "base/run_stop.h"
 #include "devices/terminal/bounded_write.h"
@@ -94,7 +95,7 @@ bool OnWaitingThread(int signal_number) {
   LeaveRawModeForGood();
   tcflush(STDIN_FILENO, TCIFLUSH);
   constexpr char kBreakMark[] = "^C\n";
-  WriteWithin(STDOUT_FILENO, kBreakMark, sizeof kBreakMark - 1, kHandlerWriteMs);
+  WriteFromHandler(STDOUT_FILENO, std::string_view(kBreakMark, sizeof kBreakMark - 1));
   _exit(kBreakStatus);
 }
 
@@ -191,7 +192,8 @@ void SayStoppedBy(int signal_number) {
     AppendNumber(line, size, length, signal_number);
   }
   line[length++] = '\n';
-  WriteWithin(g_message_fd >= 0 ? g_message_fd : STDERR_FILENO, line, length, kHandlerWriteMs);
+  WriteFromHandler(g_message_fd >= 0 ? g_message_fd : STDERR_FILENO,
+                   std::string_view(line, length));
 }
 
 extern "C" void OnFatalSignal(int signal_number, siginfo_t* info, void*) {

@@ -305,7 +305,7 @@ def break_key(run, _pid):
 
 # (what, how it is sent, the wrapper's status). Sent while the curves are drawn and the terminal
 # has stopped reading: the process must end within the bound all the same, the terminal's
-# settings back as found.
+# settings back as found, and once the terminal reads again it shows text.
 SIGNALS_ON_A_STALLED_TERMINAL = (
     ("SIGTERM", signalled(signal.SIGTERM), 128 + signal.SIGTERM),
     ("SIGHUP", signalled(signal.SIGHUP), 128 + signal.SIGHUP),
@@ -349,6 +349,8 @@ def signals_on_a_stalled_terminal(runs):
             text = "\n".join(run.term.lines())
             if f"status={status} stty=same" not in text:
                 raise AssertionError("the end:\n" + run.term.dump())
+            # Once the terminal reads again, it shows text: graphics mode was left after all.
+            expect_text_again(run.term)
         except AssertionError as failure:
             failures.append(f"{what}: {failure}")
         finally:
