@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "base/run_stop.h"
 #include "driver/real_console_read.h"
 
 namespace dampplot {
@@ -28,7 +29,11 @@ void Ask(Console& console, std::string_view prompt, Real& field) {
   Say(console, prompt);
   field = ReadReal(console);
   console.SkipLine();
-  console.CheckIo();
+  Explained([&] { console.CheckIo(); },
+            [](const RunError& error) -> std::string {
+              if (error.Reason() != kInputEndedReason) return {};
+              return "the input ended before the six values were given";
+            });
 }
 
 }  // namespace

@@ -18,7 +18,8 @@ class PhaseRunner {
   explicit PhaseRunner(Console& console) : console_(console) {}
 
   // Runs `steps` and returns 0 when they return. A run-time error writes "Runtime error NNN at
-  // <phase>." on the console and gives NNN; a stop gives its status.
+  // <phase>." on the console, its reason on standard error ("dampplot: ..."), and gives NNN; a
+  // stop gives its status.
   template <typename Steps>
   int Run(Steps&& steps) {
     try {
@@ -26,6 +27,7 @@ class PhaseRunner {
       return 0;
     } catch (const RunError& error) {
       console_.WriteRunError(error.Code(), phase_);
+      if (!error.Reason().empty()) console_.WriteMessage("dampplot: " + error.Reason());
       return error.Code();
     } catch (const Halt& halt) {
       return halt.Status();

@@ -1,6 +1,8 @@
 // ReadReal on the console's buffered input: the same token and syntax as on a plain string.
 #include "driver/real_console_read.h"
 
+#include <string>
+
 #include "numerics/real_text.h"
 #include "numerics/real_token.h"
 #include "platform/console/console.h"
@@ -19,9 +21,11 @@ struct ConsoleSource {
 Real ReadReal(Console& console) {
   if (console.IoError() != 0) return Real();
   ConsoleSource source{console};
-  const auto value = ParseRealToken(CollectNumberToken(source));
-  if (value) return *value;
-  if (console.IoError() == 0) console.SetIoError(kInvalidNumericFormat);
+  const std::string token = CollectNumberToken(source);
+  const TokenValue read = ReadRealToken(token);
+  if (read.fault == RealTextFault::kNone) return read.value;
+  if (console.IoError() == 0)
+    console.SetIoError(kInvalidNumericFormat, NotANumberReason(token, read.fault));
   return Real();
 }
 

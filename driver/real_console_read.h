@@ -8,7 +8,8 @@ namespace dampplot {
 class Console;
 
 // ReadReal on the console's buffered input, reading further lines as needed. A text that is not a
-// number leaves I/O error 106 pending on the console and gives 0; it does not throw.
+// number leaves I/O error 106 pending on the console, with the reason it is not, and gives 0; it
+// does not throw.
 Real ReadReal(Console& console);
 
 }  // namespace dampplot

@@ -5,8 +5,16 @@
 
 #include "base/run_stop.h"
 #include "numerics/real_core.h"
+#include "numerics/real_text.h"
 
 namespace dampplot {
+
+namespace {
+
+constexpr const char* kOverflowReason =
+    "a value grew past the number type's largest (about 1.7E+38)";
+
+}  // namespace
 
 Real RoundAndPack(bool negative, RealWide magnitude, int scale) {
   if (magnitude == 0) return Real();
@@ -28,7 +36,7 @@ Real RoundAndPack(bool negative, RealWide magnitude, int scale) {
   }
   const int exponent = scale + kRealExponentOfUnitScale;
   if (exponent < 1) return Real();
-  if (exponent > 255) throw RunError(kOverflowError);
+  if (exponent > 255) throw RunError(kOverflowError, kOverflowReason);
   return RealAccess::Make(static_cast<std::uint8_t>(exponent), significand & kRealFractionMask,
                           negative);
 }
@@ -120,7 +128,7 @@ Real operator*(Real a, Real b) {
 }
 
 Real operator/(Real a, Real b) {
-  if (b.IsZero()) throw RunError(kDivisionByZeroError);
+  if (b.IsZero()) throw RunError(kDivisionByZeroError, "a division by zero");
   if (a.IsZero()) return Real();
   const RealParts x = Unpack(a);
   const RealParts y = Unpack(b);
@@ -148,13 +156,21 @@ bool operator<(Real a, Real b) {
   return OrderKey(a) < OrderKey(b);
 }
 
+namespace {
+
+[[noreturn]] void TruncOutOfRange(Real a) {
+  throw RunError(kRangeCheckError, ShortRealText(a) + " lies outside the 32-bit whole numbers");
+}
+
+}  // namespace
+
 std::int32_t Trunc(Real a) {
   if (a.ExponentField() < 129) return 0;  // |a| < 1, zero included
-  if (a.ExponentField() >= 129 + 32) throw RunError(kRangeCheckError);
+  if (a.ExponentField() >= 129 + 32) TruncOutOfRange(a);
   const RealParts parts = Unpack(a);  // scale <= -8 here
   const auto magnitude = static_cast<std::int64_t>(parts.significand >> -parts.scale);
   const std::int64_t value = parts.negative ? -magnitude : magnitude;
-  if (value < INT32_MIN || value > INT32_MAX) throw RunError(kRangeCheckError);
+  if (value < INT32_MIN || value > INT32_MAX) TruncOutOfRange(a);
   return static_cast<std::int32_t>(value);
 }
 

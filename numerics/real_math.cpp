@@ -9,6 +9,7 @@
 #include "numerics/real.h"
 #include "numerics/real_core.h"
 #include "numerics/real_kernels.h"
+#include "numerics/real_text.h"
 
 namespace dampplot {
 namespace {
@@ -99,7 +100,11 @@ Real SinOfReducedAngle(Real angle) {
 
 Real Exp(Real a) {
   const Real y = Abs(a) / kRealLn2;
-  if (y >= kExp2Limit) throw RunError(kOverflowError);
+  if (y >= kExp2Limit) {
+    throw RunError(kOverflowError, "exp(" + ShortRealText(a) +
+                                       ") is past the number type's range: its argument must "
+                                       "lie within about -88.03 to 88.03");
+  }
   // Overflows (205) from 2^127 on, for either sign of a, before any reciprocal.
   const Real power = Exp2(y);
   return a.IsNegative() ? kOne / power : power;

@@ -1,6 +1,26 @@
 #include "session/sample_tables.h"
 
+#include <string>
+
+#include "base/run_stop.h"
+#include "numerics/real_text.h"
+
 namespace dampplot {
+namespace {
+
+std::string At(Real x) {
+  return " at x = " + ShortRealText(x);
+}
+
+// The overflow of a value of the tables, named by what it stands for; other reasons stay.
+auto GrewPast(const char* what, Real x) {
+  return [what, x](const RunError& error) {
+    if (error.Code() != kOverflowError) return std::string();
+    return std::string(what) + " grew past the number type's largest (about 1.7E+38)" + At(x);
+  };
+}
+
+}  // namespace
 
 void BuildSampleTables(PlotSession& session) {
   // The formula's A, beside its a.
@@ -9,20 +29,36 @@ void BuildSampleTables(PlotSession& session) {
   const Real b = session.ExpShift;
   const Real c = session.Frequency;
 
-  session.Step = (session.IntervalEnd - session.IntervalStart) / Real::FromInt(SampleCount - 1);
+  session.Step = Explained(
+      [&] {
+        return (session.IntervalEnd - session.IntervalStart) / Real::FromInt(SampleCount - 1);
+      },
+      [](const RunError&) {
+        return "the interval's length grew past the number type's largest (about 1.7E+38)";
+      });
   Real x = session.IntervalStart;
   for (int i = 1; i <= SampleCount; ++i) {
     session.XTable[i] = x;
     // Each expression is evaluated once per sample: the same operands give the same value.
-    const Real cx = c * x;
+    const Real cx = Explained([&] { return c * x; }, GrewPast("c*x", x));
     const Real s = Sin(cx);
-    const Real g = Exp((minus_a * x) + b);
-    session.F1Table[i] = (g * A) * s;
+    const Real exponent = Explained([&] { return (minus_a * x) + b; }, GrewPast("-a*x+b", x));
+    const Real g = Explained([&] { return Exp(exponent); },
+                             [&](const RunError&) {
+                               return "-a*x+b is " + ShortRealText(exponent) + At(x) +
+                                      ", too far from 0 for exp (about 88.03 either way)";
+                             });
+    session.F1Table[i] = Explained([&] { return (g * A) * s; }, GrewPast("f1", x));
     const Real k = Cos(cx);
-    const Real t1 = ((g * A) * c) * k;
-    const Real t2 = ((minus_a * A) * g) * s;
-    session.F2Table[i] = t2 + t1;
-    x = x + session.Step;  // also after the last sample, where it can still overflow
+    session.F2Table[i] = Explained(
+        [&] {
+          const Real t1 = ((g * A) * c) * k;
+          const Real t2 = ((minus_a * A) * g) * s;
+          return t2 + t1;
+        },
+        GrewPast("f2", x));
+    // Also after the last sample, where it can still overflow.
+    x = Explained([&] { return x + session.Step; }, GrewPast("x", x));
   }
 }
 
@@ -30,8 +66,12 @@ void BuildIntegralTable(PlotSession& session) {
   const Real two = Real::FromInt(2);
   session.F3Table[1] = Real();
   for (int i = 1; i < SampleCount; ++i) {
-    session.F3Table[i + 1] =
-        (((session.F1Table[i + 1] + session.F1Table[i]) * session.Step) / two) + session.F3Table[i];
+    session.F3Table[i + 1] = Explained(
+        [&] {
+          return (((session.F1Table[i + 1] + session.F1Table[i]) * session.Step) / two) +
+                 session.F3Table[i];
+        },
+        GrewPast("f3, the running integral,", session.XTable[i + 1]));
   }
 }
 

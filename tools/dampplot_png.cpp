@@ -70,13 +70,16 @@ class PictureRun {
 
  private:
   // What the console would have shown (the run-time error message, "Graph Error") is the
-  // tool's diagnostic, so it goes to standard error.
+  // tool's diagnostic, so it goes to standard error, followed by the lines dampplot writes
+  // there (the reason of the error).
   int Shown(int status) {
     const std::string& shown = io_.Output();
     if (!shown.empty()) {
       std::fwrite(shown.data(), 1, shown.size(), stderr);
       if (shown.back() != '\n') std::fputc('\n', stderr);
     }
+    for (const std::string& line : io_.Messages()) std::fprintf(stderr, "%s\n", line.c_str());
+    io_.ClearMessages();
     return status;
   }
 

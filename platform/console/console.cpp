@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 #include "base/run_stop.h"
 
@@ -55,7 +56,8 @@ int Console::PeekInputChar() {
   if (input_pos_ >= input_line_.size()) {
     std::optional<std::string> line = ReadEditedLine();
     if (!line) {
-      io_error_ = kInvalidNumericFormat;  // input ended: it fails as a text that is not a number
+      // Input ended: it fails as a text that is not a number.
+      SetIoError(kInvalidNumericFormat, std::string(kInputEndedReason));
       return kEndOfInputChar;
     }
     input_line_ = std::move(*line);
@@ -81,7 +83,7 @@ void Console::SkipLine() {
 std::string Console::ReadConsoleLine() {
   std::optional<std::string> line = ReadEditedLine();
   if (!line) {
-    io_error_ = kInvalidNumericFormat;
+    SetIoError(kInvalidNumericFormat, std::string(kInputEndedReason));
     return {};
   }
   return *line;
@@ -220,8 +222,9 @@ WatchedWindow Console::Watched() const {
   return WatchedWindow{true, window_->EventFd()};
 }
 
-void Console::SetIoError(int code) {
+void Console::SetIoError(int code, std::string reason) {
   io_error_ = code;
+  io_error_reason_ = std::move(reason);
 }
 
 int Console::IoError() const {
@@ -232,7 +235,7 @@ void Console::CheckIo() {
   if (io_error_ == 0) return;
   const int code = io_error_;
   io_error_ = 0;
-  throw RunError(code);
+  throw RunError(code, std::exchange(io_error_reason_, {}));
 }
 
 void Console::WriteRunError(int code, std::string_view location) {

@@ -19,6 +19,9 @@ namespace dampplot {
 
 // ReadConsoleLine holds at most kMaxLineChars characters (platform/line_editor.h).
 
+// The reason of the I/O error left by a read after the input has ended.
+inline constexpr std::string_view kInputEndedReason = "the input ended";
+
 class Console final {
  public:
   explicit Console(ConsoleIo& io);
@@ -54,9 +57,10 @@ class Console final {
   // drift. The window's events and typed keys go into the key queue meanwhile.
   void Delay(int milliseconds);
 
-  void SetIoError(int code);
+  // An I/O error left pending, with the reason its RunError will tell.
+  void SetIoError(int code, std::string reason = {});
   int IoError() const;
-  // If an I/O error is pending, throws RunError with it (and clears it).
+  // If an I/O error is pending, throws RunError with it and its reason (and clears it).
   void CheckIo();
 
   // The run-time error message: "Runtime error NNN at LOCATION." and a line end.
@@ -110,6 +114,7 @@ class Console final {
   bool input_ended_ = false;
   bool break_requested_ = false;
   int io_error_ = 0;
+  std::string io_error_reason_;
   std::string input_line_;  // buffered input: the line last read, with its line end
   std::size_t input_pos_ = 0;
   // Where the last pause ended; the next one is placed after it.

@@ -27,6 +27,7 @@ class MemoryConsoleIo final : public ConsoleIo {
   const std::string& Output() const { return output_; }
   // The lines given to WriteMessage, in order.
   const std::vector<std::string>& Messages() const { return messages_; }
+  void ClearMessages() { messages_.clear(); }
   // The lines the line editor handed over, in order.
   const std::vector<std::string>& LinesEdited() const { return lines_edited_; }
   // Milliseconds of each wait on the fake clock, in order.

@@ -49,15 +49,74 @@ TEST(Flow, SecondWindowFailingShowsGraphErrorAfterTheSplash) {
                                       "dampplot: 2*exp(-0.5*x+0)*sin(3*x), x from 0 to 10"}));
 }
 
-TEST(Flow, RunTimeErrorsNameThePhaseTheyStoppedIn) {
+// Each way the run fails: the line on standard output names the code and the phase, the line on
+// standard error says why, in the words of the place the failure was met.
+TEST(Flow, RunTimeErrorsNameThePhaseTheyStoppedInAndTellWhy) {
+  const std::string forty_one_digits = "1" + std::string(40, '0');
   const struct {
     std::string answers;
-    std::string message;
+    std::string message;  // the end of standard output
+    std::string reason;   // standard error
   } cases[] = {
-      {"0\n1.5x\n", "Runtime error 106 at ReadParameters.\n"},
-      {"0\n100\n1\n1\n0\n1\n", "Runtime error 205 at BuildSampleTables.\n"},
-      {"0\n10\n0\n0.5\n0\n3\n ", "Runtime error 200 at DrawPlotScreen.\n"},
-      {"5\n5\n2\n0.5\n0\n3\n ", "Runtime error 200 at DrawCurves.\n"},
+      // The dialogue: typed texts that are not numbers, or numbers out of range; input ended.
+      {"0\n1.5x\n", "Runtime error 106 at ReadParameters.\n",
+       "dampplot: '1.5x' is not a number (numbers are written as 2, -0.5 or 1.5E-3)"},
+      {"0\n1,5\n", "Runtime error 106 at ReadParameters.\n",
+       "dampplot: '1,5' is not a number: the decimal mark is a point"},
+      {"+\n", "Runtime error 106 at ReadParameters.\n",
+       "dampplot: '+' is not a number (numbers are written as 2, -0.5 or 1.5E-3)"},
+      {"0\n1e39\n", "Runtime error 106 at ReadParameters.\n",
+       "dampplot: '1e39' is out of range: numbers go up to about 1.7E+38"},
+      {"9e38\n", "Runtime error 106 at ReadParameters.\n",
+       "dampplot: '9e38' is out of range: numbers go up to about 1.7E+38"},
+      {"5e-64\n", "Runtime error 106 at ReadParameters.\n",
+       "dampplot: '5e-64' is out of range: the exponent after E lies from -63 to 63"},
+      {forty_one_digits + "e-30\n", "Runtime error 106 at ReadParameters.\n",
+       "dampplot: '" + forty_one_digits +
+           "e-30' is out of range: its digits, without the point, pass about 1.7E+38"},
+      {"1.000000000000e-63\n", "Runtime error 106 at ReadParameters.\n",
+       "dampplot: '1.000000000000e-63' is out of range: too many digits after the point for its "
+       "exponent"},
+      {"0\n10\n2\n", "Runtime error 106 at ReadParameters.\n",
+       "dampplot: the input ended before the six values were given"},
+      {"", "Runtime error 106 at ReadParameters.\n",
+       "dampplot: the input ended before the six values were given"},
+      // The last line of the input, without its line end, is still a line.
+      {"0\n1,5", "Runtime error 106 at ReadParameters.\n",
+       "dampplot: '1,5' is not a number: the decimal mark is a point"},
+      // The samples.
+      {"0\n100\n1\n1\n0\n1\n", "Runtime error 205 at BuildSampleTables.\n",
+       "dampplot: -a*x+b is -88.442211052 at x = 88.442211052, too far from 0 for exp (about "
+       "88.03 either way)"},
+      {"-50\n50\n1\n1\n40\n1\n", "Runtime error 205 at BuildSampleTables.\n",
+       "dampplot: -a*x+b is 90 at x = -50, too far from 0 for exp (about 88.03 either way)"},
+      {"0\n1\n1e38\n0\n80\n1\n", "Runtime error 205 at BuildSampleTables.\n",
+       "dampplot: f1 grew past the number type's largest (about 1.7E+38) at x = 0"},
+      {"0\n1\n1e38\n-80\n0\n1\n", "Runtime error 205 at BuildSampleTables.\n",
+       "dampplot: f2 grew past the number type's largest (about 1.7E+38) at x = 0"},
+      {"0\n1e30\n1\n0\n0\n1e10\n", "Runtime error 205 at BuildSampleTables.\n",
+       "dampplot: c*x grew past the number type's largest (about 1.7E+38) at x = "
+       "2.0100502513E+28"},
+      {"1e38\n1.7e38\n1\n0\n0\n1\n", "Runtime error 205 at BuildSampleTables.\n",
+       "dampplot: x grew past the number type's largest (about 1.7E+38) at x = 1.7E+38"},
+      {"-1e38\n1e38\n1\n0\n0\n1\n", "Runtime error 205 at BuildSampleTables.\n",
+       "dampplot: the interval's length grew past the number type's largest (about 1.7E+38)"},
+      // The integral.
+      {"0\n1e12\n1e38\n0\n0\n1\n", "Runtime error 205 at BuildIntegralTable.\n",
+       "dampplot: f3, the running integral, grew past the number type's largest (about 1.7E+38) "
+       "at x = 5025125628.1"},
+      // The plot screen and the curves.
+      {"0\n10\n0\n0.5\n0\n3\n ", "Runtime error 200 at DrawPlotScreen.\n",
+       "dampplot: f1 and f2 are 0 at every sample (is A or c 0?)"},
+      {"0\n10\n2\n0.5\n0\n0\n ", "Runtime error 200 at DrawPlotScreen.\n",
+       "dampplot: f1 and f2 are 0 at every sample (is A or c 0?)"},
+      {"0\n0\n2\n0.5\n0\n3\n ", "Runtime error 200 at DrawPlotScreen.\n",
+       "dampplot: the interval's start and end are equal"},
+      {"5\n5\n2\n0.5\n0\n3\n ", "Runtime error 200 at DrawCurves.\n",
+       "dampplot: the interval's start and end are equal"},
+      {"-1e7\n-9999999\n1\n0\n0\n1\n ", "Runtime error 207 at DrawPlotScreen.\n",
+       "dampplot: the vertical axis (x = 0) falls at pixel 4600000140, too large to make a whole "
+       "number of pixels (the interval is narrow for its distance from 0)"},
   };
   for (const auto& c : cases) {
     ScriptedRun run(c.answers);
@@ -66,6 +125,7 @@ TEST(Flow, RunTimeErrorsNameThePhaseTheyStoppedIn) {
     const std::string out = run.Output();
     ASSERT_GE(out.size(), c.message.size());
     EXPECT_EQ(out.substr(out.size() - c.message.size()), c.message) << c.answers;
+    EXPECT_EQ(run.io.Messages(), std::vector<std::string>{c.reason}) << c.answers;
   }
 }
 

@@ -254,5 +254,38 @@ TEST(RealTrunc, TowardZeroWithinThirtyTwoBits) {
   }
 }
 
+// The reason each failure gives: the operation's own words, with the value that failed where
+// there is one.
+TEST(RealFailures, TellTheirReason) {
+  const struct {
+    const char* name;
+    std::function<Real()> operation;
+    int code;
+    std::string reason;
+  } cases[] = {
+      {"1 / 0", [] { return Exactly(1) / Real(); }, 200, "a division by zero"},
+      {"largest + largest", [] { return Largest() + Largest(); }, 205,
+       "a value grew past the number type's largest (about 1.7E+38)"},
+      {"largest * 2", [] { return Largest() * Exactly(2); }, 205,
+       "a value grew past the number type's largest (about 1.7E+38)"},
+      {"Trunc(2147483648)", [] { return Exactly(Trunc(Exactly(2147483648.0))); }, 207,
+       "2147483648 lies outside the 32-bit whole numbers"},
+      {"Trunc(-1e10)", [] { return Exactly(Trunc(Exactly(-1e10))); }, 207,
+       "-10000000000 lies outside the 32-bit whole numbers"},
+      {"Exp(-100)", [] { return Exp(Exactly(-100)); }, 205,
+       "exp(-100) is past the number type's range: its argument must lie within about -88.03 to "
+       "88.03"},
+  };
+  for (const auto& c : cases) {
+    try {
+      c.operation();
+      ADD_FAILURE() << c.name << " did not fail";
+    } catch (const RunError& error) {
+      EXPECT_EQ(error.Code(), c.code) << c.name;
+      EXPECT_EQ(error.Reason(), c.reason) << c.name;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace dampplot

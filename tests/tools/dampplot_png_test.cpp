@@ -199,7 +199,11 @@ TEST(DampplotPng, AnUnwritableOutputFailsWithStatus1AndLeavesNoFile) {
   EXPECT_EQ(full.err, "dampplot-png: cannot write standard output: No space left on device\n");
 }
 
-TEST(DampplotPng, RunTimeErrorsReportNumberAndPhaseAndWriteNothing) {
+// The lines dampplot writes for the same run, on standard error.
+TEST(DampplotPng, RunTimeErrorsReportNumberPhaseAndReasonAndWriteNothing) {
+  const std::string kExpReason =
+      "dampplot: -a*x+b is -88.442211052 at x = 88.442211052, too far from 0 for exp (about "
+      "88.03 either way)\n";
   ScratchDirectory dir;
   const std::string picture = (dir.Path() / "plot.png").string();
   const struct {
@@ -207,17 +211,21 @@ TEST(DampplotPng, RunTimeErrorsReportNumberAndPhaseAndWriteNothing) {
     std::string message;
   } cases[] = {
       {{"--start", "0", "--end", "100", "-A", "1", "-a", "1", "-b", "0", "-c", "1", "-o", picture},
-       "Runtime error 205 at BuildSampleTables.\n"},
+       "Runtime error 205 at BuildSampleTables.\n" + kExpReason},
       {{"--start", "0", "--end", "100", "-A", "1", "-a", "1", "-b", "0", "-c", "1", "--table"},
-       "Runtime error 205 at BuildSampleTables.\n"},
+       "Runtime error 205 at BuildSampleTables.\n" + kExpReason},
       {{"--start", "0", "--end", "10", "-A", "0", "-a", "0.5", "-b", "0", "-c", "3", "-o", picture},
-       "Runtime error 200 at DrawPlotScreen.\n"},
+       "Runtime error 200 at DrawPlotScreen.\n"
+       "dampplot: f1 and f2 are 0 at every sample (is A or c 0?)\n"},
       {{"--start", "5", "--end", "5", "-A", "2", "-a", "0.5", "-b", "0", "-c", "3", "-o", picture},
-       "Runtime error 200 at DrawCurves.\n"},
+       "Runtime error 200 at DrawCurves.\n"
+       "dampplot: the interval's start and end are equal\n"},
       // An interval this narrow so far left of 0 puts the vertical axis beyond 32 bits.
       {{"--start", "-1000000", "--end", "-999999.99", "-A", "2", "-a", "0", "-b", "0", "-c", "3",
         "-o", picture},
-       "Runtime error 207 at DrawPlotScreen.\n"},
+       "Runtime error 207 at DrawPlotScreen.\n"
+       "dampplot: the vertical axis (x = 0) falls at pixel 45998947308, too large to make a "
+       "whole number of pixels (the interval is narrow for its distance from 0)\n"},
   };
   for (const auto& c : cases) {
     const ToolResult run = RunTool(kTool, c.args);
