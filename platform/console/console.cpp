@@ -48,7 +48,7 @@ void Console::WriteLine(std::string_view text) {
 }
 
 void Console::WriteMessage(std::string_view line) {
-  io_.WriteMessage(line);
+  output_.WriteMessage(line);
 }
 
 int Console::PeekInputChar() {

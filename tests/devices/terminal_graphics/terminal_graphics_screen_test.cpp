@@ -97,7 +97,9 @@ TEST(TerminalGraphicsScreen, HoldsTheConsolesTextUntilTheTerminalShowsTextAgain)
       TerminalRun run(terminal);
       ASSERT_TRUE(run.Enter());
       run.console.WriteRunError(207, "DrawCurves");
+      run.console.WriteMessage("dampplot: the reason");
       EXPECT_EQ(CountOf(terminal.Output(), "Runtime error"), 0u) << "not onto the picture";
+      EXPECT_TRUE(terminal.Messages().empty()) << "nor its reason";
       if (closed_by_close_graph) run.graph.CloseGraph();
     }  // otherwise the devices go as the program ends, graphics mode still on
     const std::string expected_end = std::string(kLeaveTerminalGraphics) +
@@ -107,6 +109,7 @@ TEST(TerminalGraphicsScreen, HoldsTheConsolesTextUntilTheTerminalShowsTextAgain)
     ASSERT_GE(out.size(), expected_end.size());
     EXPECT_EQ(out.substr(out.size() - expected_end.size()), expected_end);
     EXPECT_EQ(CountOf(out, kLeaveTerminalGraphics), 1u);
+    EXPECT_EQ(terminal.Messages(), std::vector<std::string>{"dampplot: the reason"});
   }
 }
 
@@ -259,9 +262,9 @@ TEST(TerminalGraphicsScreen, AsksNothingOfATerminalDescribedWithoutControlSequen
   EXPECT_EQ(screen.OpenFailure(), "") << "not asked, so no reason of its own";
 }
 
-// While the text is held only the console's writes wait: its pauses, key reads and messages go
-// on as before, and the held writes come out in their order.
-TEST(HeldText, HoldsOnlyTheConsolesWrites) {
+// While the text is held the console's writes and messages wait, in their order (a run-time
+// error's reason would vanish with the picture); its pauses and key reads go on as before.
+TEST(HeldText, HoldsTheConsolesWritesAndMessages) {
   MemoryConsoleIo io = TypingTerminal("k");
   Console console(io);
   console.WriteText("a");
@@ -272,12 +275,15 @@ TEST(HeldText, HoldsOnlyTheConsolesWrites) {
   EXPECT_EQ(console.ReadKey(), 'k');
   console.WriteText("c");
   EXPECT_EQ(io.Output(), "a");
-  EXPECT_EQ(io.Messages(), std::vector<std::string>{"why"});
+  EXPECT_TRUE(io.Messages().empty());
   EXPECT_EQ(io.Waits(), std::vector<double>{14.0});
   console.HeldOutput().Release();
   EXPECT_EQ(io.Output(), "abc");
+  EXPECT_EQ(io.Messages(), std::vector<std::string>{"why"});
   console.WriteText("d");
+  console.WriteMessage("then");
   EXPECT_EQ(io.Output(), "abcd");
+  EXPECT_EQ(io.Messages(), (std::vector<std::string>{"why", "then"}));
 }
 
 TEST(SixelEncoder, ColoursAreTheNearestWholePercent) {
