@@ -220,7 +220,8 @@ def no_display(s):
 
 
 def not_a_number(s):
-    """A value typed as "1.5x": the run-time error on the row below it, status 106."""
+    """A value typed as "1.5x": the run-time error on the row below it, its reason below that,
+    status 106."""
     term = s.term
     dialogue.answer(term, 0, dialogue.plain_keys("0"))
     dialogue.answer(term, 1, dialogue.plain_keys("10"))
@@ -229,17 +230,21 @@ def not_a_number(s):
         term.type(key)
         term.wait_line(14, shown)
     term.type(dialogue.ENTER)
-    s.expect_end(106, 16)
-    rows = {15: "Runtime error 106 at ReadParameters.", **wrapper_rows(16, 106)}
+    s.expect_end(106, 17)
+    rows = {15: "Runtime error 106 at ReadParameters.",
+            16: "dampplot: '1.5x' is not a number (numbers are written as 2, -0.5 or 1.5E-3)",
+            **wrapper_rows(17, 106)}
     dialogue.check_rows(term.lines(), ("0", "10", "1.5x"), rows)
 
 
 def zero_amplitude(s):
-    """Amplitude 0: the splash comes, then the plot stops with run-time error 200."""
+    """Amplitude 0: the splash comes, then the plot stops with run-time error 200 and says why."""
     dialogue.answer_all(s.term, [dialogue.plain_keys(v) for v in s.refs.values])
     through_splash(s, plot_expected=False)
-    s.expect_end(200, 2)
-    expect_screen(s.term, {1: "Runtime error 200 at DrawPlotScreen.", **wrapper_rows(2, 200)})
+    s.expect_end(200, 3)
+    expect_screen(s.term, {1: "Runtime error 200 at DrawPlotScreen.",
+                           2: "dampplot: f1 and f2 are 0 at every sample (is A or c 0?)",
+                           **wrapper_rows(3, 200)})
 
 
 def ctrl_c_while_typing(s):

@@ -40,6 +40,14 @@ EXIT_TIMEOUT = 5.0
 BREAK = "^C"  # what the break stop writes, then a line end
 # What standard error says after "Graph Error" when no display is named.
 NO_DISPLAY = "dampplot: no display: neither DISPLAY nor WAYLAND_DISPLAY is set"
+# The reasons after a run-time error, on standard error.
+EQUAL_ENDS = "dampplot: the interval's start and end are equal"
+ALL_ZERO = "dampplot: f1 and f2 are 0 at every sample (is A or c 0?)"
+INPUT_ENDED = "dampplot: the input ended before the six values were given"
+
+
+def not_a_number(text):
+    return f"dampplot: '{text}' is not a number (numbers are written as 2, -0.5 or 1.5E-3)"
 
 
 # A signal that ends the process outright (SIGTERM, SIGHUP) is a way out the program has no
@@ -365,6 +373,7 @@ def runtime_error_during_curves(case):
     case.through_splash(run)  # the plot window may be gone before it can be seen
     rows = blank_rows()
     rows[0] = "Runtime error 200 at DrawCurves."
+    rows[1] = EQUAL_ENDS
     expect_end(run, (200,), rows, "a run-time error in the curves")
 
 
@@ -619,6 +628,7 @@ def stdin_closed(case):
     run = case.start(stdin=CLOSED)
     rows = with_banner(dialogue_rows([]))
     rows[6] = "Runtime error 106 at ReadParameters."
+    rows[7] = INPUT_ENDED
     expect_end(run, (106,), rows, "a closed standard input")
 
 
@@ -627,6 +637,7 @@ def stdin_dev_null(case):
     run = case.start(stdin=DEVNULL)
     rows = with_banner(dialogue_rows([]))
     rows[6] = "Runtime error 106 at ReadParameters."
+    rows[7] = INPUT_ENDED
     expect_end(run, (106,), rows, "standard input from /dev/null")
 
 
@@ -638,7 +649,9 @@ def stdout_closed(case):
     for value in ("0", "10", "0", "0.5", "0", "3"):
         run.type(value + dialogue.ENTER)
     case.through_splash(run)
-    expect_end(run, (200,), blank_rows(), "a closed standard output")
+    rows = blank_rows()
+    rows[0] = ALL_ZERO  # standard error is still the terminal
+    expect_end(run, (200,), rows, "a closed standard output")
 
 
 def stdout_broken_pipe(case):
@@ -672,6 +685,7 @@ def long_line_typed(case):
     rows = with_banner(dialogue_rows([]))
     rows[6], rows[7] = "0" * 80, "0" * (LINE_CAP - 80)
     rows[8], rows[9], rows[10] = dialogue.PROMPTS[1], "1.5x", "Runtime error 106 at ReadParameters."
+    rows[11] = not_a_number("1.5x")
     expect_end(run, (106,), rows, "a line of 100,000 characters")
 
 
@@ -683,10 +697,12 @@ def transcript(lines):
     return head.encode() + b"".join(lines)
 
 
-def expect_piped(run, status, expected_tail, what):
+def expect_piped(run, status, expected_tail, what, reason):
     """Standard output holds the banner's line, then exactly `expected_tail`; the terminal
-    stays blank."""
-    expect_end(run, (status,), blank_rows(), what)
+    shows only `reason`, from standard error."""
+    rows = blank_rows()
+    rows[0] = reason
+    expect_end(run, (status,), rows, what)
     out = bytes(run.captured)
     banner, _, rest = out.partition(b"\n")
     if not dialogue.BANNER.fullmatch(banner.decode(errors="replace")) or rest != expected_tail:
@@ -699,11 +715,12 @@ def long_line_piped(case):
     expected = transcript([b"Podaj poczatkowa wartosc przedzialu a:\n", b"0" * LINE_CAP + b"\n",
                            b"Podaj koncowa wartosc przedzialu b:\n", b"1.5x\n",
                            b"Runtime error 106 at ReadParameters.\n"])
-    expect_piped(run, 106, expected, "a piped line of 100,000 characters")
+    expect_piped(run, 106, expected, "a piped line of 100,000 characters", not_a_number("1.5x"))
 
 
 NUL_LINE = b"1\x005"  # NUL is a key without a character: ignored, the value is 15
 INVALID_UTF8 = b"\xff\xc3("  # not UTF-8: kept as typed, and not a number
+SHOWN_INVALID_UTF8 = "??("  # as the reason shows it: no byte that is not a whole character
 
 
 def nul_and_invalid_utf8_typed(case):
@@ -715,6 +732,7 @@ def nul_and_invalid_utf8_typed(case):
     rows = with_banner(dialogue_rows(["15"]))
     rows[8] = INVALID_UTF8.decode(errors="replace")
     rows[9] = "Runtime error 106 at ReadParameters."
+    rows[10] = not_a_number(SHOWN_INVALID_UTF8)
     expect_end(run, (106,), rows, "NUL and bytes that are not UTF-8, typed")
 
 
@@ -723,7 +741,8 @@ def nul_and_invalid_utf8_piped(case):
     expected = transcript([b"Podaj poczatkowa wartosc przedzialu a:\n", b"15\n",
                            b"Podaj koncowa wartosc przedzialu b:\n", INVALID_UTF8 + b"\n",
                            b"Runtime error 106 at ReadParameters.\n"])
-    expect_piped(run, 106, expected, "NUL and bytes that are not UTF-8, piped")
+    expect_piped(run, 106, expected, "NUL and bytes that are not UTF-8, piped",
+                 not_a_number(SHOWN_INVALID_UTF8))
 
 
 # --- what the terminal is ---------------------------------------------------------------------
