@@ -24,6 +24,7 @@ class PhaseRunner {
   int Run(Steps&& steps) {
     try {
       steps();
+      completed_ = true;
       return 0;
     } catch (const RunError& error) {
       console_.WriteRunError(error.Code(), phase_);
@@ -33,6 +34,9 @@ class PhaseRunner {
       return halt.Status();
     }
   }
+
+  // True once Run's steps have returned: the run ended normally, not by an error or a stop.
+  bool Completed() const { return completed_; }
 
   // One phase operation, inside Run: a run-time error in it is reported at `name`.
   template <typename Operation>
@@ -45,6 +49,7 @@ class PhaseRunner {
  private:
   Console& console_;
   std::string_view phase_ = kOutsidePhasesLocation;
+  bool completed_ = false;
 };
 
 }  // namespace dampplot

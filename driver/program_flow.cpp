@@ -31,15 +31,16 @@ void EnterGraphics(PlotSession& session, Platform& platform) {
   }
 }
 
-int RunProgram(Platform& platform, const PhaseListener& listener) {
+RunEnd RunProgram(Platform& platform, const PhaseListener& listener, std::string_view notice) {
   PlotSession session;
   PhaseRunner phases(platform.console);
   const auto phase = [&](std::string_view name, auto&& operation) {
     if (listener) listener(name, session);
     phases.Phase(name, operation);
   };
-  return phases.Run([&] {
+  const int status = phases.Run([&] {
     platform.console.ClearScreen();
+    if (!notice.empty()) platform.console.WriteMessage(notice);
     phase("ReadParameters", [&] { ReadParameters(session, platform); });
     phase("BuildSampleTables", [&] { BuildSampleTables(session); });
     phase("BuildIntegralTable", [&] { BuildIntegralTable(session); });
@@ -58,6 +59,7 @@ int RunProgram(Platform& platform, const PhaseListener& listener) {
     platform.console.ReadKey();
     platform.graph.CloseGraph();
   });
+  return {status, phases.Completed()};
 }
 
 }  // namespace dampplot

@@ -20,8 +20,16 @@ void EnterGraphics(PlotSession& session, Platform& platform);
 // session as the phases before have left it: the page says what is on its screen.
 using PhaseListener = std::function<void(std::string_view phase, const PlotSession& session)>;
 
-// Runs the program on `platform` and returns its exit status. A run-time error is reported here,
-// with the phase it stopped in as its location.
-int RunProgram(Platform& platform, const PhaseListener& listener = {});
+struct RunEnd {
+  int status = 0;  // the exit status
+  // The run went through to its last key; a run-time error, "Graph Error" or a stop is not.
+  bool normal = false;
+};
+
+// Runs the program on `platform` and returns how it ended. A run-time error is reported here,
+// with the phase it stopped in as its location. `notice`, unless empty, is a line for standard
+// error once the screen is cleared (before, it would be cleared away with the rest).
+RunEnd RunProgram(Platform& platform, const PhaseListener& listener = {},
+                  std::string_view notice = {});
 
 }  // namespace dampplot

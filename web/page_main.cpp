@@ -42,7 +42,7 @@ struct PageDevices {
 int Run() {
   try {
     PageDevices devices;
-    return dampplot::RunProgram(devices.platform, TellPhase);
+    return dampplot::RunProgram(devices.platform, TellPhase).status;
   } catch (const std::exception& fault) {
     dampplot::page::WriteToTerminal(std::string("dampplot: internal error: ") + fault.what() +
                                     "\n");

@@ -94,7 +94,8 @@ void TerminalIo::Restore() {
 }
 
 void TerminalIo::Write(std::string_view bytes) {
-  if (!bytes.empty()) output_at_line_start_ = bytes.back() == '\n';
+  // The clear sequence homes the cursor: a message after it starts a line of its own.
+  if (!bytes.empty()) output_at_line_start_ = bytes.back() == '\n' || bytes == clear_sequence_;
   while (!bytes.empty() && !output_closed_) {
     // A terminal that has stopped reading holds the write: the interrupt key still ends the
     // run, as it does while the window system holds it.

@@ -21,7 +21,7 @@ const std::string kTypedAnswers = "0\r10\r2\r0.5\r0\r3\r";
 TEST(DisplayFlow, TypicalRunShowsTheSplashThenThePlotAndEndsWith0) {
   auto bench = std::make_unique<DisplayBench>(kTypedAnswers + "ab" + "q",
                                               MemoryConsoleIo::InputKind::kTyped);
-  EXPECT_EQ(RunProgram(bench->platform), 0);
+  EXPECT_EQ(RunProgram(bench->platform).status, 0);
   EXPECT_EQ(bench->screen.opens, 2);
   ASSERT_EQ(bench->screen.at_close.size(), 2u);
   ExpectSameAsGolden(bench->screen.at_close[0], "splash");
@@ -35,7 +35,7 @@ TEST(DisplayFlow, TypicalRunShowsTheSplashThenThePlotAndEndsWith0) {
 TEST(DisplayFlow, TwoCodeKeyAtTheSplashAlsoServesTheFinalWait) {
   auto bench = std::make_unique<DisplayBench>(kTypedAnswers + "\x1b[A" + "q",
                                               MemoryConsoleIo::InputKind::kTyped);
-  EXPECT_EQ(RunProgram(bench->platform), 0);
+  EXPECT_EQ(RunProgram(bench->platform).status, 0);
   ASSERT_EQ(bench->screen.at_close.size(), 2u);
   ExpectSameAsGolden(bench->screen.at_close[1], "plot_typical");
   EXPECT_EQ(bench->console.ReadKey(), 'q');
@@ -56,7 +56,7 @@ TEST(DisplayFlow, RunTimeErrorInThePlotLeavesItsScreenStanding) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.answers);
     auto bench = std::make_unique<DisplayBench>(c.answers);
-    EXPECT_EQ(RunProgram(bench->platform), std::stoi(c.message.substr(14, 3)));
+    EXPECT_EQ(RunProgram(bench->platform).status, std::stoi(c.message.substr(14, 3)));
     const std::string& out = bench->io.Output();
     ASSERT_GE(out.size(), c.message.size());
     EXPECT_EQ(out.substr(out.size() - c.message.size()), c.message);

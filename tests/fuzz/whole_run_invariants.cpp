@@ -177,7 +177,7 @@ std::string CheckWholeRun(std::string_view input) {
 
   int status = -1;
   try {
-    status = RunProgram(platform);
+    status = RunProgram(platform).status;
   } catch (const std::exception& error) {
     return std::string("the run threw: ") + error.what() + " for input " + Printable(input);
   }

@@ -87,8 +87,9 @@ def check_installed_files(root):
         check(told in page, f"dampplot(1) tells {told!r}")
     with open(os.path.join(root, "share/applications/dampplot.desktop")) as entry:
         lines = entry.read().splitlines()
-    # The dialogue needs a terminal: without one on standard input the run ends with 106.
-    for line in ("[Desktop Entry]", "Type=Application", "Exec=dampplot", "Icon=dampplot",
+    # The dialogue needs a terminal: without one on standard input the run ends with 106. The
+    # terminal the menu opens stays until Enter after an end that is not the normal one.
+    for line in ("[Desktop Entry]", "Type=Application", "Exec=dampplot --hold", "Icon=dampplot",
                  "Terminal=true"):
         check(line in lines, f"desktop entry has {line}")
     # One main category, or a menu may show the entry twice; no hint either.
@@ -119,6 +120,7 @@ def check_installed_programs(root, transcript):
           f"piped typical run: the reason on standard error, got {typical.stderr!r}")
 
     for args, first_line in ((["--help"], b"Usage: dampplot "),
+                             (["-h"], b"Usage: dampplot "),
                              (["--version"], b"dampplot "),
                              (["ignored", "--version", "--help"], b"dampplot ")):
         answer = run(["dampplot", *args], env=env)

@@ -150,9 +150,9 @@ class Case:
         self.x = XServer(close_tool=options.close_window) if display else None
         self.runs = []
 
-    def start(self, stdin=PTY, stdout=PTY):
-        run = TerminalProgram([self.options.binary], program_env(self.x), stdin=stdin,
-                              stdout=stdout)
+    def start(self, stdin=PTY, stdout=PTY, args=(), program=None):
+        run = TerminalProgram([program or self.options.binary, *args], program_env(self.x),
+                              stdin=stdin, stdout=stdout)
         self.runs.append(run)
         return run
 
@@ -1097,6 +1097,113 @@ def png_temporaries(case):
         raise AssertionError("dampplot-png's temporary file:\n  " + "\n  ".join(failures))
 
 
+# --- the command line ------------------------------------------------------------------------
+
+HOLD_PROMPT = "Press Enter to close."
+HOLD_SECONDS = 0.5  # how long a held run is watched for not ending
+
+
+def expect_held(run, what):
+    """The run has written the hold prompt and waits for Enter: a key that is not Enter does
+    not end it."""
+    run.wait_screen(lambda s: HOLD_PROMPT in s.lines(), EXIT_TIMEOUT, f"{what}: the hold prompt")
+    run.type("x")
+    time.sleep(HOLD_SECONDS)
+    if run.proc.poll() is not None:
+        raise AssertionError(f"{what}: ended at the hold prompt without waiting\n" + run.dump())
+    run.type(dialogue.ENTER)
+
+
+def held_after(rows, at):
+    """`rows` with the hold prompt at row `at` (from 0) and, below it, the key typed there, which
+    the terminal echoes itself once the program has put it back."""
+    rows = list(rows)
+    rows[at], rows[at + 1] = HOLD_PROMPT, "x"
+    return rows
+
+
+def hold_at_each_end(case):
+    """--hold after each end that is not the normal one: a run-time error, the break, "Graph
+    Error" (no display here): the messages stay, the prompt follows, and only Enter ends the
+    run, with the status it had. With standard input not a terminal nothing waits."""
+    run = case.start(args=["--hold"])
+    dialogue.answer(run, 0, dialogue.plain_keys("1,5"))
+    expect_held(run, "a run-time error")
+    rows = with_banner(dialogue_rows([]))
+    rows[6], rows[7] = "1,5", "Runtime error 106 at ReadParameters."
+    rows[8] = "dampplot: '1,5' is not a number: the decimal mark is a point"
+    expect_end(run, (106,), held_after(rows, 9), "--hold after a run-time error")
+
+    run = case.start(args=["--hold"])
+    run.wait_line(dialogue.PROMPT_ROWS[0], dialogue.PROMPTS[0])
+    run.type(dialogue.CTRL_C)
+    expect_held(run, "the break")
+    rows = with_banner(dialogue_rows([]))
+    rows[6] = BREAK
+    expect_end(run, (255,), held_after(rows, 7), "--hold after the break")
+
+    run = case.start(args=["--hold"])
+    answer_all(run, dialogue.TYPICAL)
+    expect_held(run, "Graph Error")
+    rows = with_banner(dialogue_rows(dialogue.TYPICAL)) + [""]
+    rows[20], rows[21] = "Graph Error", NO_DISPLAY
+    rows[22] = "dampplot: no terminal graphics: the terminal did not answer"
+    # The line end after the echoed key scrolls the screen by one row.
+    expect_end(run, (0,), held_after(rows, 23)[1:], "--hold after Graph Error")
+
+    run = case.start(args=["--hold"], stdin=DEVNULL)
+    rows = with_banner(dialogue_rows([]))
+    rows[6], rows[7] = "Runtime error 106 at ReadParameters.", INPUT_ENDED
+    expect_end(run, (106,), rows, "--hold with standard input not a terminal")
+
+
+def hold_not_at_the_normal_end(case):
+    """--hold at the normal end: the key after the curves ends the run at once, no prompt."""
+    run = case.start(args=["--hold"])
+    answer_all(run, dialogue.TYPICAL)
+    case.to_plot(run)
+    case.x.key("space")  # waits in the queue for the final key read, after the last curve
+    run.wait_exit(CURVES_SECONDS + EXIT_TIMEOUT)
+    expect_end(run, (0,), blank_rows(), "--hold at the normal end")
+
+
+def arguments_not_used(case):
+    """Values given as arguments: a line says they are not used and how to give them, above the
+    dialogue, which runs as ever."""
+    run = case.start(args=["0", "10", "2"])
+    notice = ("dampplot: arguments not used: '0' '10' '2'; the values are asked for below, or "
+              "piped: printf '0\\n10\\n2\\n0.5\\n0\\n3\\n' | dampplot (dampplot-png takes them "
+              "as options)")
+    # The notice wraps onto the rows below it; the dialogue follows.
+    wrapped = [notice[i:i + terminal.COLS] for i in range(0, len(notice), terminal.COLS)]
+    prompt_row = len(wrapped) + dialogue.PROMPT_ROWS[0]
+    run.wait_line(prompt_row, dialogue.PROMPTS[0])
+    run.type("1,5" + dialogue.ENTER)
+    rows = [""] * terminal.ROWS
+    rows[:len(wrapped)] = wrapped
+    shifted = with_banner(dialogue_rows([]))
+    rows[len(wrapped):] = shifted[:terminal.ROWS - len(wrapped)]
+    rows[prompt_row], rows[prompt_row + 1] = "1,5", "Runtime error 106 at ReadParameters."
+    rows[prompt_row + 2] = "dampplot: '1,5' is not a number: the decimal mark is a point"
+    expect_end(run, (106,), rows, "arguments that are not used")
+
+
+def png_stdout_on_terminal(case):
+    """dampplot-png -o - with standard output a terminal: refused, status 2, nothing binary on
+    the terminal."""
+    run = case.start(args=[*PNG_TYPICAL, "-o", "-"], program=case.options.png_tool)
+    rows = blank_rows()
+    rows[0] = ("dampplot-png: not writing a PNG picture onto a terminal: give -o FILE, or pipe "
+               "it")
+    rows[1] = "Try 'dampplot-png --help'."
+    status = run.wait_exit(EXIT_TIMEOUT)
+    if status != 2:
+        raise AssertionError(f"dampplot-png -o - on a terminal: status {status}\n" + run.dump())
+    if b"PNG" in bytes(run.output):
+        raise AssertionError("dampplot-png -o - wrote the picture onto the terminal")
+    expect_screen(run, [rows], "dampplot-png -o - on a terminal")
+
+
 # name: (check, needs a display)
 CASES = {
     "sigint_in_dialogue": (signal_in_dialogue(signal.SIGINT), False),
@@ -1130,6 +1237,10 @@ CASES = {
     "terminal_types": (terminal_types, False),
     "png_output_targets": (png_output_targets, False),
     "png_temporaries": (png_temporaries, False),
+    "hold_at_each_end": (hold_at_each_end, False),
+    "hold_not_at_the_normal_end": (hold_not_at_the_normal_end, True),
+    "arguments_not_used": (arguments_not_used, False),
+    "png_stdout_on_terminal": (png_stdout_on_terminal, False),
 }
 
 
