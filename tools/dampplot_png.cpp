@@ -1,6 +1,8 @@
 // dampplot-png: the plot of a run as a picture, or its samples as text, without a window. The six
 // values come as options; the computation and the drawing are those of the interactive program,
 // on the window-less device with a console whose pauses take no time.
+#include <unistd.h>
+
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -25,6 +27,12 @@ namespace {
 void PrintError(std::string_view message) {
   std::fprintf(stderr, "%.*s: %.*s\n", static_cast<int>(kPngToolName.size()), kPngToolName.data(),
                static_cast<int>(message.size()), message.data());
+}
+
+// The last line of a mistake on the command line.
+void PrintTryHelp() {
+  std::fprintf(stderr, "Try '%.*s --help'.\n", static_cast<int>(kPngToolName.size()),
+               kPngToolName.data());
 }
 
 // Everything the run needs, as the interactive program has it, but with a window that is never
@@ -133,12 +141,19 @@ int main(int argc, char** argv) {
     case PngCommandLine::Kind::kUsageError:
       PrintError(command.error);
       std::fprintf(stderr, "%.*s\n", static_cast<int>(PngUsage().size()), PngUsage().data());
+      PrintTryHelp();
       return command.ExitStatus();
     case PngCommandLine::Kind::kNotANumber:
       PrintError(command.error);
       return command.ExitStatus();
     case PngCommandLine::Kind::kRun:
       break;
+  }
+  // A picture's bytes would set the terminal's state awry, as other tools know.
+  if (command.options.output == "-" && !command.options.table && isatty(STDOUT_FILENO) != 0) {
+    PrintError("not writing a picture onto a terminal: give -o FILE, or pipe it");
+    PrintTryHelp();
+    return kUsageStatus;
   }
   return Run(command.options);
 }

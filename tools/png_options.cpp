@@ -13,15 +13,9 @@
 namespace dampplot {
 namespace {
 
-// What getopt_long gives for each option. Long options have codes of their own, above every
-// character, so that a code names one spelling of one option.
+// Long options have codes of their own, above every character, so that a code names one spelling
+// of one option.
 enum Code : int {
-  kShortA = 'A',
-  kShortDecay = 'a',
-  kShortShift = 'b',
-  kShortFrequency = 'c',
-  kShortOutput = 'o',
-  kShortHelp = 'h',
   kStart = 256,
   kEnd,
   kOutput,
@@ -32,6 +26,7 @@ enum Code : int {
   kVersion,
 };
 
+// What getopt_long is told; what each option does is the table of rules below.
 constexpr char kShortOptions[] = ":A:a:b:c:o:h";
 constexpr option kLongOptions[] = {
     {"start", required_argument, nullptr, kStart},
@@ -44,23 +39,6 @@ constexpr option kLongOptions[] = {
     {"version", no_argument, nullptr, kVersion},
     {nullptr, 0, nullptr, 0},
 };
-
-struct ValueOption {
-  std::string_view name;
-  Real PngOptions::*field;
-  int short_code;
-  int long_code;
-};
-
-// In the order of the dialogue, which is also the order missing ones are named in.
-constexpr std::array<ValueOption, 6> kValueOptions = {{
-    {"--start", &PngOptions::interval_start, 0, kStart},
-    {"--end", &PngOptions::interval_end, 0, kEnd},
-    {"-A", &PngOptions::amplitude, kShortA, 0},
-    {"-a", &PngOptions::decay, kShortDecay, 0},
-    {"-b", &PngOptions::exp_shift, kShortShift, 0},
-    {"-c", &PngOptions::frequency, kShortFrequency, 0},
-}};
 
 // The name an option is told by in messages: its long name, or its short one.
 std::string OptionName(int code) {
@@ -96,13 +74,13 @@ std::string UnknownLongOption(std::string_view arg) {
 // The dialogue's number syntax, but the whole text must be the number: the dialogue would leave
 // the rest of a line unread, and an option has nothing after it to read it. A text with nothing
 // but blanks is no answer either (the dialogue would wait for another line).
-std::optional<Real> ReadWholeReal(std::string_view text) {
+TokenValue ReadWholeReal(std::string_view text) {
   const bool has_token = std::any_of(text.begin(), text.end(),
                                      [](char c) { return static_cast<unsigned char>(c) > 32; });
-  if (!has_token) return std::nullopt;
+  if (!has_token) return {Real(), RealTextFault::kNotANumber};
   const RealTextResult read = ReadRealText(text);
-  if (!read.ok || read.consumed != text.size()) return std::nullopt;
-  return read.value;
+  if (read.ok && read.consumed != text.size()) return {Real(), RealTextFault::kNotANumber};
+  return {read.value, read.fault};
 }
 
 std::optional<int> ReadScale(std::string_view text) {
@@ -122,6 +100,137 @@ PngCommandLine Failure(PngCommandLine::Kind kind, std::string error) {
 
 PngCommandLine UsageError(std::string error) {
   return Failure(PngCommandLine::Kind::kUsageError, std::move(error));
+}
+
+// The command line read so far: the options, the names given, the answer asked for and the
+// first mistake, which is the one told.
+struct OptionsRead {
+  PngOptions options;
+  std::vector<std::string_view> given;  // by the names messages use ("-o" for --output too)
+  std::optional<PngCommandLine::Kind> answer;
+  std::optional<PngCommandLine> mistake;
+
+  void Mistake(PngCommandLine::Kind kind, std::string error) {
+    if (!mistake) mistake = Failure(kind, std::move(error));
+  }
+  bool Given(std::string_view name) const {
+    return std::find(given.begin(), given.end(), name) != given.end();
+  }
+  // Notes `name` as given; a second time is a mistake.
+  void Note(std::string_view name) {
+    if (Given(name)) {
+      Mistake(PngCommandLine::Kind::kUsageError, "option " + std::string(name) + " given twice");
+    }
+    given.emplace_back(name);
+  }
+};
+
+struct OptionRule;
+using OptionHandler = void (*)(OptionsRead& read, const OptionRule& rule, std::string_view value);
+
+// What one option does: its handler, and the field of PngOptions it fills.
+struct OptionRule {
+  int code;          // getopt_long's: the character, or the long option's code
+  const char* name;  // as messages name it
+  OptionHandler handle;
+  Real PngOptions::*value = nullptr;  // one of the six values of the run
+  bool PngOptions::*flag = nullptr;
+};
+
+void ReadValue(OptionsRead& read, const OptionRule& rule, std::string_view text) {
+  read.Note(rule.name);
+  const TokenValue number = ReadWholeReal(text);
+  if (number.fault != RealTextFault::kNone) {
+    read.Mistake(PngCommandLine::Kind::kNotANumber,
+                 std::string(rule.name) + ": " + NotANumberReason(text, number.fault));
+  } else {
+    read.options.*(rule.value) = number.value;
+  }
+}
+
+void SetFlag(OptionsRead& read, const OptionRule& rule, std::string_view) {
+  read.Note(rule.name);
+  read.options.*(rule.flag) = true;
+}
+
+void ReadOutput(OptionsRead& read, const OptionRule& rule, std::string_view path) {
+  if (read.Given(rule.name)) {
+    read.Mistake(PngCommandLine::Kind::kUsageError, "option -o given twice");
+  } else if (path.empty()) {
+    read.Mistake(PngCommandLine::Kind::kUsageError,
+                 "option -o needs a file name, or - for standard output");
+  }
+  read.given.emplace_back(rule.name);
+  read.options.output = std::string(path);
+}
+
+void ReadScaleOption(OptionsRead& read, const OptionRule& rule, std::string_view text) {
+  read.Note(rule.name);
+  if (const std::optional<int> scale = ReadScale(text)) {
+    read.options.scale = *scale;
+  } else {
+    read.Mistake(PngCommandLine::Kind::kUsageError, "--scale takes a whole number from 1 to " +
+                                                        std::to_string(kMaxPngScale) + ", not " +
+                                                        Quoted(text));
+  }
+}
+
+void AnswerHelp(OptionsRead& read, const OptionRule&, std::string_view) {
+  if (!read.answer) read.answer = PngCommandLine::Kind::kHelp;
+}
+
+void AnswerVersion(OptionsRead& read, const OptionRule&, std::string_view) {
+  if (!read.answer) read.answer = PngCommandLine::Kind::kVersion;
+}
+
+// The six values come first, in the order of the dialogue, which is also the order missing ones
+// are named in.
+constexpr std::size_t kValueRules = 6;
+constexpr OptionRule kRules[] = {
+    {kStart, "--start", ReadValue, &PngOptions::interval_start},
+    {kEnd, "--end", ReadValue, &PngOptions::interval_end},
+    {'A', "-A", ReadValue, &PngOptions::amplitude},
+    {'a', "-a", ReadValue, &PngOptions::decay},
+    {'b', "-b", ReadValue, &PngOptions::exp_shift},
+    {'c', "-c", ReadValue, &PngOptions::frequency},
+    {'o', "-o", ReadOutput},
+    {kOutput, "-o", ReadOutput},
+    {kTable, "--table", SetFlag, nullptr, &PngOptions::table},
+    {kSplash, "--splash", SetFlag, nullptr, &PngOptions::splash},
+    {kScale, "--scale", ReadScaleOption},
+    {'h', "-h", AnswerHelp},
+    {kHelp, "--help", AnswerHelp},
+    {kVersion, "--version", AnswerVersion},
+};
+
+// An option getopt_long did not take, or one it took without the value it needs.
+std::string Refused(int code, const char* arg) {
+  if (code == ':') return "option " + OptionName(optopt) + " needs a value";
+  if (optopt >= kStart) return "option " + OptionName(optopt) + " takes no value";
+  if (optopt != 0) return "unknown option " + Quoted(std::string("-") + static_cast<char>(optopt));
+  return UnknownLongOption(arg);
+}
+
+// What the options ask for once they are all read: the values they need, and no conflict.
+PngCommandLine Checked(OptionsRead& read) {
+  // The splash shows none of the six values.
+  if (!read.options.splash) {
+    for (std::size_t k = 0; k < kValueRules; ++k) {
+      if (!read.Given(kRules[k].name))
+        return UsageError("missing option " + std::string(kRules[k].name));
+    }
+  }
+  const bool output_given = read.Given("-o");
+  if (read.options.table) {
+    if (output_given || read.options.splash || read.Given("--scale")) {
+      return UsageError("--table writes text to standard output: no -o, --splash or --scale");
+    }
+  } else if (!output_given) {
+    return UsageError("missing option -o (or --table)");
+  }
+  PngCommandLine result;
+  result.options = read.options;
+  return result;
 }
 
 }  // namespace
@@ -148,123 +257,31 @@ PngCommandLine ParsePngCommandLine(std::span<const std::string_view> args) {
   std::transform(words.begin(), words.end(), argv.begin(), [](std::string& w) { return w.data(); });
   const int argc = static_cast<int>(words.size());
 
-  PngCommandLine result;
-  PngOptions& options = result.options;
-  std::optional<PngCommandLine> first_mistake;
-  auto mistake = [&first_mistake](PngCommandLine::Kind kind, std::string error) {
-    if (!first_mistake) first_mistake = Failure(kind, std::move(error));
-  };
-  std::optional<PngCommandLine::Kind> answer;  // help or version
-  std::array<bool, kValueOptions.size()> value_given{};
-  bool output_given = false;
-  bool scale_given = false;
-
+  OptionsRead read;
   opterr = 0;  // the messages are the tool's own
   optind = 0;  // 0, not 1: glibc starts afresh, as a second parse in one process needs
   for (int code;
        (code = getopt_long(argc, argv.data(), kShortOptions, kLongOptions, nullptr)) != -1;) {
-    const std::string_view value = optarg != nullptr ? std::string_view(optarg) : "";
-    const auto* const value_option = std::find_if(
-        kValueOptions.begin(), kValueOptions.end(),
-        [code](const ValueOption& o) { return o.short_code == code || o.long_code == code; });
-    if (value_option != kValueOptions.end()) {
-      bool& given = value_given[static_cast<std::size_t>(value_option - kValueOptions.begin())];
-      if (given)
-        mistake(PngCommandLine::Kind::kUsageError,
-                "option " + std::string(value_option->name) + " given twice");
-      given = true;
-      const std::optional<Real> number = ReadWholeReal(value);
-      if (!number) {
-        mistake(PngCommandLine::Kind::kNotANumber,
-                std::string(value_option->name) + ": not a number: " + Quoted(value));
-      } else {
-        options.*(value_option->field) = *number;
-      }
-      continue;
-    }
-    switch (code) {
-      case kShortHelp:
-      case kHelp:
-        if (!answer) answer = PngCommandLine::Kind::kHelp;
-        break;
-      case kVersion:
-        if (!answer) answer = PngCommandLine::Kind::kVersion;
-        break;
-      case kTable:
-      case kSplash: {
-        bool& flag = code == kTable ? options.table : options.splash;
-        if (flag)
-          mistake(PngCommandLine::Kind::kUsageError, "option " + OptionName(code) + " given twice");
-        flag = true;
-        break;
-      }
-      case kShortOutput:
-      case kOutput:
-        if (output_given) {
-          mistake(PngCommandLine::Kind::kUsageError, "option -o given twice");
-        } else if (value.empty()) {
-          mistake(PngCommandLine::Kind::kUsageError,
-                  "option -o needs a file name, or - for standard output");
-        }
-        output_given = true;
-        options.output = std::string(value);
-        break;
-      case kScale: {
-        if (scale_given) mistake(PngCommandLine::Kind::kUsageError, "option --scale given twice");
-        scale_given = true;
-        const std::optional<int> scale = ReadScale(value);
-        if (!scale) {
-          mistake(PngCommandLine::Kind::kUsageError, "--scale takes a whole number from 1 to " +
-                                                         std::to_string(kMaxPngScale) + ", not " +
-                                                         Quoted(value));
-        } else {
-          options.scale = *scale;
-        }
-        break;
-      }
-      case ':':
-        mistake(PngCommandLine::Kind::kUsageError,
-                "option " + OptionName(optopt) + " needs a value");
-        break;
-      default:  // '?'
-        if (optopt >= kStart) {
-          mistake(PngCommandLine::Kind::kUsageError,
-                  "option " + OptionName(optopt) + " takes no value");
-        } else if (optopt != 0) {
-          mistake(PngCommandLine::Kind::kUsageError,
-                  "unknown option " + Quoted(std::string("-") + static_cast<char>(optopt)));
-        } else {
-          mistake(PngCommandLine::Kind::kUsageError,
-                  UnknownLongOption(argv[static_cast<std::size_t>(optind - 1)]));
-        }
-        break;
+    const auto* const rule = std::find_if(std::begin(kRules), std::end(kRules),
+                                          [code](const OptionRule& r) { return r.code == code; });
+    if (rule == std::end(kRules)) {
+      read.Mistake(PngCommandLine::Kind::kUsageError,
+                   Refused(code, argv[static_cast<std::size_t>(optind - 1)]));
+    } else {
+      rule->handle(read, *rule, optarg != nullptr ? std::string_view(optarg) : "");
     }
   }
 
-  if (answer) {
+  if (read.answer) {
     PngCommandLine told;
-    told.kind = *answer;
+    told.kind = *read.answer;
     return told;
   }
-  if (first_mistake) return *first_mistake;
+  if (read.mistake) return *read.mistake;
   if (optind < argc) {
     return UsageError("unexpected argument " + Quoted(argv[static_cast<std::size_t>(optind)]));
   }
-  // The splash shows none of the six values.
-  if (!options.splash) {
-    for (std::size_t k = 0; k < kValueOptions.size(); ++k) {
-      if (!value_given[k])
-        return UsageError("missing option " + std::string(kValueOptions[k].name));
-    }
-  }
-  if (options.table) {
-    if (output_given || options.splash || scale_given) {
-      return UsageError("--table writes text to standard output: no -o, --splash or --scale");
-    }
-  } else if (!output_given) {
-    return UsageError("missing option -o (or --table)");
-  }
-  return result;
+  return Checked(read);
 }
 
 std::string_view PngUsage() {
@@ -290,9 +307,10 @@ std::string PngHelp() {
          "               x, f1, f2, f3, and the 200 samples\n"
          "  -h, --help   this text, and --version the version\n"
          "Errors go to standard error: a wrong option with the usage, a run-time error as\n"
-         "\"Runtime error NNN at <phase>.\", the line dampplot writes.\n"
+         "\"Runtime error NNN at <phase>.\" and its reason, the lines dampplot writes.\n"
          "Exit status: 0 done; 1 the output could not be written (no file is left behind);\n"
-         "2 a missing, unknown or conflicting option; 106 a value that is not a number;\n"
+         "2 a missing, unknown or conflicting option, or -o - onto a terminal; 106 a value\n"
+         "that is not a number, or one out of range;\n"
          "200, 205, 207 a run-time error of the computation or the plot, as in dampplot.\n"
          "A pipe or FIFO whose reader has gone ends the tool by SIGPIPE, as it does other tools\n"
          "(a shell shows 141); where SIGPIPE is ignored, that is a failed write, status 1.\n"

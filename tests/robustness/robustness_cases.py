@@ -1193,13 +1193,12 @@ def png_stdout_on_terminal(case):
     the terminal."""
     run = case.start(args=[*PNG_TYPICAL, "-o", "-"], program=case.options.png_tool)
     rows = blank_rows()
-    rows[0] = ("dampplot-png: not writing a PNG picture onto a terminal: give -o FILE, or pipe "
-               "it")
+    rows[0] = "dampplot-png: not writing a picture onto a terminal: give -o FILE, or pipe it"
     rows[1] = "Try 'dampplot-png --help'."
     status = run.wait_exit(EXIT_TIMEOUT)
     if status != 2:
         raise AssertionError(f"dampplot-png -o - on a terminal: status {status}\n" + run.dump())
-    if b"PNG" in bytes(run.output):
+    if b"\x89PNG" in bytes(run.output):
         raise AssertionError("dampplot-png -o - wrote the picture onto the terminal")
     expect_screen(run, [rows], "dampplot-png -o - on a terminal")
 

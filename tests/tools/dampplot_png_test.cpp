@@ -237,7 +237,7 @@ TEST(DampplotPng, RunTimeErrorsReportNumberPhaseAndReasonAndWriteNothing) {
 }
 
 TEST(DampplotPng, CommandLineFailuresAndHelp) {
-  const std::string usage = std::string(PngUsage()) + "\n";
+  const std::string usage = std::string(PngUsage()) + "\nTry 'dampplot-png --help'.\n";
   const struct {
     std::vector<std::string> args;
     int status;
@@ -245,7 +245,10 @@ TEST(DampplotPng, CommandLineFailuresAndHelp) {
   } cases[] = {
       {{"--start", "0", "--end", "10", "-A", "1,5", "-a", "0.5", "-b", "0", "-c", "3", "-o", "-"},
        106,
-       "dampplot-png: -A: not a number: '1,5'\n"},
+       "dampplot-png: -A: '1,5' is not a number: the decimal mark is a point\n"},
+      {{"--start", "1e39", "--end", "10", "-A", "2", "-a", "0.5", "-b", "0", "-c", "3", "-o", "-"},
+       106,
+       "dampplot-png: --start: '1e39' is out of range: numbers go up to about 1.7E+38\n"},
       {{"--start", "0"}, 2, "dampplot-png: missing option --end\n" + usage},
       {Typical({"--colour", "red"}), 2, "dampplot-png: unknown option '--colour'\n" + usage},
       {Typical({"--table", "-o", "-"}), 2,

@@ -76,22 +76,39 @@ TEST(PngOptions, ValuesAreReadInTheDialoguesSyntax) {
   EXPECT_TRUE(Parse(TypicalWith({"-a", "-1e-45"})).options.decay.IsZero());
 }
 
-TEST(PngOptions, AValueThatIsNotAWholeNumberNamesItsOptionWithStatus106) {
+// A value that is not a number, and one out of range, are told apart, each in the words
+// dampplot gives for a typed value.
+TEST(PngOptions, AValueThatIsNotAWholeNumberNamesItsOptionAndWhyWithStatus106) {
   const std::string sixty_four_zeros_then_5 = std::string(64, '0') + "5";
+  const std::string not_a_number = "' is not a number (numbers are written as 2, -0.5 or 1.5E-3)";
+  const std::string too_large = "' is out of range: numbers go up to about 1.7E+38";
   const struct {
     const char* option;
     std::string text;
+    std::string why;  // after the option's name and the quoted text
   } cases[] = {
-      {"--start", "1,5"}, {"--end", "1.5x"}, {"-A", "5e+x"}, {"-a", "+"},
-      {"-b", "1e39"},     {"-c", "1.71e38"}, {"-A", "5e63"}, {"-A", "5e-64"},
-      {"-A", "5 x"},      {"-A", "5 "},      {"-A", ""},     {"-A", "   "},
-      {"-A", "0x10"},     {"-A", "inf"},     {"-A", "1e"},   {"-A", sixty_four_zeros_then_5},
+      {"--start", "1,5", "' is not a number: the decimal mark is a point"},
+      {"--end", "1.5x", not_a_number},
+      {"-A", "5e+x", not_a_number},
+      {"-a", "+", not_a_number},
+      {"-b", "1e39", too_large},
+      {"-c", "1.71e38", too_large},
+      {"-A", "5e63", too_large},
+      {"-A", "5e-64", "' is out of range: the exponent after E lies from -63 to 63"},
+      {"-A", "5 x", not_a_number},
+      {"-A", "5 ", not_a_number},
+      {"-A", "", not_a_number},
+      {"-A", "   ", not_a_number},
+      {"-A", "0x10", not_a_number},
+      {"-A", "inf", not_a_number},
+      {"-A", "1e", not_a_number},
+      {"-A", sixty_four_zeros_then_5, not_a_number},  // longer than one number
   };
   for (const auto& c : cases) {
     const PngCommandLine command = Parse(TypicalWith({c.option, c.text}));
     EXPECT_EQ(command.kind, PngCommandLine::Kind::kNotANumber) << c.option << " '" << c.text << "'";
     EXPECT_EQ(command.ExitStatus(), kInvalidNumericFormat);
-    EXPECT_EQ(command.error, std::string(c.option) + ": not a number: '" + c.text + "'");
+    EXPECT_EQ(command.error, std::string(c.option) + ": '" + c.text + c.why);
   }
   // Sixty-three zeros and a 5 fit in one number.
   const PngCommandLine fits = Parse(TypicalWith({"-A", std::string(63, '0') + "5"}));
