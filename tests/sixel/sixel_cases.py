@@ -247,14 +247,16 @@ def break_during_the_curves(run):
 
 def runtime_error_during_the_curves(run):
     """An empty interval: the plot screen is drawn, the first stroke divides by zero; the
-    message is on the text screen once the terminal shows text again."""
+    message and its reason are on the text screen once the terminal shows text again."""
     answer_dialogue(run)
     run.wait_for(sixel_stream.ENTER_GRAPHICS, 1)
     run.wait_quiet(QUIET_SPLASH)
     run.term.type(" ")
-    expect_end(run.term, 200, 2)
-    if run.term.lines()[0] != "Runtime error 200 at DrawCurves.":
-        raise AssertionError("the message is not on the text screen\n" + run.term.dump())
+    expect_end(run.term, 200, 3)
+    if run.term.lines()[:2] != ["Runtime error 200 at DrawCurves.",
+                                "dampplot: the interval's start and end are equal"]:
+        raise AssertionError("the message and its reason are not on the text screen\n"
+                             + run.term.dump())
     expect_text_again(run.term)
 
 
