@@ -1,9 +1,11 @@
 #include "driver/program_flow.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "base/run_stop.h"
+#include "display/sample_readout.h"
 #include "display/screens.h"
 #include "driver/parameter_dialogue.h"
 #include "driver/phase_runner.h"
@@ -33,6 +35,12 @@ void EnterGraphics(PlotSession& session, Platform& platform) {
 
 RunEnd RunProgram(Platform& platform, const PhaseListener& listener, std::string_view notice) {
   PlotSession session;
+  std::optional<SampleReadout> readout;
+  // However the run ends, the window no longer reads the session out.
+  const struct ReadoutEnd {
+    GraphicsDevice& graph;
+    ~ReadoutEnd() { graph.SetPointerReadout(nullptr); }
+  } readout_end{platform.graph};
   PhaseRunner phases(platform.console);
   const auto phase = [&](std::string_view name, auto&& operation) {
     if (listener) listener(name, session);
@@ -53,6 +61,10 @@ RunEnd RunProgram(Platform& platform, const PhaseListener& listener, std::string
     platform.graph.SetWindowTitle(PlotWindowTitle(session));
     phase("EnterGraphics", [&] { EnterGraphics(session, platform); });
     phase("DrawPlotScreen", [&] { DrawPlotScreen(session, platform); });
+    // The values under the pointer while the curves are drawn and after; the picture is not
+    // touched.
+    readout.emplace(session);
+    platform.graph.SetPointerReadout(&*readout);
     phase("DrawCurves", [&] { DrawCurves(session, platform); });
 
     if (listener) listener("ReadKey", session);

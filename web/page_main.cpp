@@ -6,7 +6,7 @@
 
 #include "base/run_stop.h"
 #include "driver/program_flow.h"
-#include "driver/window_title.h"
+#include "numerics/real_text.h"
 #include "web/canvas_screen.h"
 #include "web/page_bridge.h"
 #include "web/page_console_io.h"

@@ -167,6 +167,7 @@ bool SdlScreen::CreateWindow(const std::string& title) {
     place_ = {SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kScreenWidth * scale,
               kScreenHeight * scale};
   }
+  shown_title_ = title;
   window_ = SDL_CreateWindow(title.c_str(), place_.x, place_.y, place_.width, place_.height,
                              SDL_WINDOW_RESIZABLE);
   if (window_ == nullptr) {
@@ -206,6 +207,8 @@ bool SdlScreen::Open(const std::string& title) {
   } else {
     SDL_ResetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION);
   }
+  title_ = title;
+  readout_ = nullptr;
   if (!CreateWindow(title)) {
     Close();
     return false;
@@ -253,6 +256,7 @@ void SdlScreen::Close() {
   UnwatchWindowSystem();
   window_surface_ = nullptr;
   window_ = nullptr;
+  readout_ = nullptr;
   event_fd_ = -1;
   if (!display_lost) SDL_Quit();
 }
@@ -414,7 +418,12 @@ WindowEvents SdlScreen::TakeEvents() {
           PresentAll();
         } else if (event.window.event == SDL_WINDOWEVENT_MOVED) {
           NotePlace();
+        } else if (event.window.event == SDL_WINDOWEVENT_LEAVE) {
+          ShowTitle(title_);
         }
+        break;
+      case SDL_MOUSEMOTION:
+        ReadOut(event.motion.x, event.motion.y);
         break;
       case SDL_QUIT:
         events.closed = true;
@@ -425,6 +434,36 @@ WindowEvents SdlScreen::TakeEvents() {
   }
   if (WindowLost()) events.closed = true;
   return events;
+}
+
+void SdlScreen::SetPointerReadout(const PointerReadout* readout) {
+  readout_ = readout;
+  if (window_ == nullptr) return;
+  const OutsideCall call;
+  int x = 0;
+  int y = 0;
+  SDL_GetMouseState(&x, &y);
+  if (SDL_GetMouseFocus() == window_) {
+    ReadOut(x, y);
+  } else {
+    ShowTitle(title_);
+  }
+}
+
+// The window's title with what lies under the pointer after it; only the title changes.
+void SdlScreen::ReadOut(int window_x, int window_y) {
+  std::string text;
+  const int s = placement_.scale;
+  if (readout_ != nullptr && s > 0 && window_x >= placement_.x && window_y >= placement_.y) {
+    text = readout_->TextAt((window_x - placement_.x) / s, (window_y - placement_.y) / s);
+  }
+  ShowTitle(text.empty() ? title_ : title_ + " - " + text);
+}
+
+void SdlScreen::ShowTitle(const std::string& title) {
+  if (window_ == nullptr || title == shown_title_) return;
+  shown_title_ = title;
+  SDL_SetWindowTitle(window_, title.c_str());
 }
 
 }  // namespace dampplot

@@ -37,6 +37,8 @@ class SdlScreen final : public Screen, public ConsoleWindow, private DrawPacer::
   // False once the user has asked to close the window, or it was lost, during the drawing.
   bool Drawn(const Framebuffer& frame, const DirtyRect& changed, long pixel_ops) override;
   ConsoleWindow* Window() override;
+  // The title shows the readout after the run's own while the pointer is over the window.
+  void SetPointerReadout(const PointerReadout* readout) override;
 
   // ConsoleWindow. TakeEvents shows what is pending first, so a wait may call it alone.
   int EventFd() const override;
@@ -84,6 +86,9 @@ class SdlScreen final : public Screen, public ConsoleWindow, private DrawPacer::
   bool Paint(const DirtyRect& area);
   // True when the user has asked to close the window; leaves every other event queued.
   bool CloseRequested();
+  // The title for the pointer at this point of the window.
+  void ReadOut(int window_x, int window_y);
+  void ShowTitle(const std::string& title);
 
   SDL_Window* window_ = nullptr;
   Framebuffer shown_;  // what the device has drawn, for the window to show
@@ -91,7 +96,10 @@ class SdlScreen final : public Screen, public ConsoleWindow, private DrawPacer::
   std::array<std::uint32_t, 16> window_colors_{};  // the palette in the window's pixel format
   ContentPlacement placement_;
   int event_fd_ = -1;
-  std::string failure_;              // why the last Open failed
+  std::string failure_;      // why the last Open failed
+  std::string title_;        // the open window's own title
+  std::string shown_title_;  // the title it shows now
+  const PointerReadout* readout_ = nullptr;
   Place place_;                      // the open window's
   std::optional<Place> last_place_;  // the last window's, as it closed
   DrawPacer pacer_;

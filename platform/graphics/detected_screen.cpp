@@ -33,4 +33,8 @@ ConsoleWindow* DetectedScreen::Window() {
   return active_ != nullptr ? active_->Window() : nullptr;
 }
 
+void DetectedScreen::SetPointerReadout(const PointerReadout* readout) {
+  if (active_ != nullptr) active_->SetPointerReadout(readout);
+}
+
 }  // namespace dampplot

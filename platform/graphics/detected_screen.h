@@ -20,6 +20,7 @@ class DetectedScreen final : public Screen {
   void Close() override;
   bool Drawn(const Framebuffer& frame, const DirtyRect& changed, long pixel_ops) override;
   ConsoleWindow* Window() override;
+  void SetPointerReadout(const PointerReadout* readout) override;
   // Each device's failure in turn, a line each; a device that was not there to ask (its failure
   // is empty) is left out.
   std::string OpenFailure() const override { return failure_; }

@@ -238,6 +238,10 @@ bool GraphicsDevice::InGraphicsMode() const {
 const Framebuffer& GraphicsDevice::Pixels() const {
   return frame_;
 }
+void GraphicsDevice::SetPointerReadout(const PointerReadout* readout) {
+  if (graphics_) screen_.SetPointerReadout(readout);
+}
+
 void GraphicsDevice::SetWindowTitle(std::string title) {
   title_ = std::move(title);
 }

@@ -57,6 +57,9 @@ class GraphicsDevice {
   const Framebuffer& Pixels() const;
   // The title of the window the next InitGraph opens.
   void SetWindowTitle(std::string title);
+  // What the window reads out under the pointer while graphics mode is on (Screen); CloseGraph
+  // ends it.
+  void SetPointerReadout(const PointerReadout* readout);
 
   // The state later drawing uses.
   std::int16_t GetColor() const { return color_; }

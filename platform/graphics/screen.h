@@ -35,6 +35,14 @@ struct DirtyRect {
   friend bool operator==(const DirtyRect&, const DirtyRect&) = default;
 };
 
+// What the picture shows at a point of the screen, in words for a readout beside it (the
+// window's title); empty where it shows nothing to read.
+class PointerReadout {
+ public:
+  virtual ~PointerReadout() = default;
+  virtual std::string TextAt(int x, int y) const = 0;
+};
+
 class Screen {
  public:
   virtual ~Screen() = default;
@@ -50,6 +58,9 @@ class Screen {
   virtual bool Drawn(const Framebuffer& frame, const DirtyRect& changed, long pixel_ops) = 0;
   // The open window, whose events the console's waits read, or nullptr.
   virtual ConsoleWindow* Window() = 0;
+  // While set, the point of the screen under the pointer is read out beside the picture, never
+  // on it; nullptr ends it. A screen with no pointer reads nothing.
+  virtual void SetPointerReadout(const PointerReadout* /*readout*/) {}
 };
 
 class HeadlessScreen final : public Screen {

@@ -129,6 +129,20 @@ TEST(Flow, RunTimeErrorsNameThePhaseTheyStoppedInAndTellWhy) {
   }
 }
 
+// The values under the pointer are read out from the drawing of the curves on, and no longer
+// once the run has ended, whether or not graphics mode is still on.
+TEST(Flow, ThePointerIsReadOutFromTheCurvesToTheEndOfTheRun) {
+  ScriptedRun typical(kTypicalAnswers + "  ");
+  EXPECT_EQ(typical.Start(), 0);
+  ASSERT_EQ(typical.screen.readouts.size(), 1u);  // CloseGraph ends it with the window
+  EXPECT_EQ(typical.screen.readouts[0].rfind("x =  5.0251256281E-02, f1 = ", 0), 0u)
+      << typical.screen.readouts[0];
+
+  ScriptedRun stopped("5\n5\n2\n0.5\n0\n3\n ");
+  EXPECT_EQ(stopped.Start(), 200);
+  EXPECT_EQ(stopped.screen.readouts, (std::vector<std::string>{"", "none"}));
+}
+
 TEST(Flow, RunTimeErrorInThePlotLeavesGraphicsModeOn) {
   ScriptedRun run("0\n10\n0\n0.5\n0\n3\n ");
   EXPECT_EQ(run.Start(), 200);

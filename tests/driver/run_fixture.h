@@ -23,8 +23,13 @@ class LimitedScreen final : public Screen {
   void Close() override {}
   bool Drawn(const Framebuffer&, const DirtyRect&, long) override { return true; }
   ConsoleWindow* Window() override { return nullptr; }
+  void SetPointerReadout(const PointerReadout* readout) override {
+    readouts.push_back(readout != nullptr ? readout->TextAt(142, 200) : "none");
+  }
 
   std::vector<std::string> titles;  // of every Open, in order
+  // Each readout set, as it reads at (142, 200), or "none" when it was ended.
+  std::vector<std::string> readouts;
   std::string failure = "no display: none left";
 
  private:

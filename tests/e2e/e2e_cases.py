@@ -278,6 +278,65 @@ def window_closed_during_curves(s):
     expect_screen(s.term, {1: "^C", **wrapper_rows(2, 255)})
 
 
+def window_title(s, window):
+    """The window's title as the window manager reads it."""
+    shown = s.x.run_tool(["xprop", "-id", str(window), "-notype", "_NET_WM_NAME"]).stdout
+    name, _, value = shown.decode().strip().partition(" = ")
+    if name != "_NET_WM_NAME" or not (value.startswith('"') and value.endswith('"')):
+        raise AssertionError(f"xprop gave {shown!r}")
+    return value[1:-1].replace('\\"', '"').replace("\\\\", "\\")
+
+
+def wait_title(s, window, title, what):
+    deadline = time.monotonic() + 5.0
+    while (shown := window_title(s, window)) != title:
+        if time.monotonic() > deadline:
+            raise AssertionError(f"{what}: the title is {shown!r}, expected {title!r}")
+        time.sleep(0.05)
+
+
+# Samples whose columns lie clear of a pixel's edges (the quotient's fraction well inside), so
+# that the column worked out here is the one the program draws them in: sample 2 at x 142, 100
+# at 368, 150 at 484.
+READOUT_SAMPLES = (2, 100, 150)
+
+
+def pointer_readout(s):
+    """The pointer over three columns of the finished plot: the title shows the run's own title
+    and the values of the sample drawn in that column, as dampplot-png --table gives them; over
+    the window outside the plot area, and outside the window, the run's own title again. The
+    picture stays pixel for pixel the window-less device's."""
+    dialogue.answer_all(s.term, [dialogue.plain_keys(v) for v in dialogue.TYPICAL])
+    plot = through_splash(s)
+    finished = s.refs.get("plot")
+    last_x = PlotProgress(finished).last_x
+    s.wait_picture(plot, finished, (last_x, 20, last_x, 420), CURVES_TIMEOUT,
+                   "the last stroke of the yellow curve")
+    table = s.refs.table()
+    start, end = float(dialogue.TYPICAL[0]), float(dialogue.TYPICAL[1])
+    n = s.scale
+    for sample in READOUT_SAMPLES:
+        x_text, f1, f2, f3 = table[sample - 1]
+        column = 140 + int((float(x_text) - start) / (end - start) * 460)
+        # Row 300 lies inside the plot area, in the middle of the screen pixel's block.
+        s.x.run_tool(["xdotool", "mousemove", "--window", str(plot), str(column * n + n // 2),
+                      str(300 * n + n // 2)])
+        wait_title(s, plot, f"{PLOT_TITLE} - x = {x_text}, f1 = {f1}, f2 = {f2}, f3 = {f3}",
+                   f"the pointer at column {column} (sample {sample})")
+        s.expect_picture(plot, finished, f"plot-pointer-at-{column}")
+    s.x.run_tool(["xdotool", "mousemove", "--window", str(plot), str(60 * n), str(300 * n)])
+    wait_title(s, plot, PLOT_TITLE, "the pointer left of the plot area")
+    s.x.run_tool(["xdotool", "mousemove", "--window", str(plot), str(column * n),
+                  str(300 * n)])
+    wait_title(s, plot, f"{PLOT_TITLE} - x = {x_text}, f1 = {f1}, f2 = {f2}, f3 = {f3}",
+               "the pointer back over the plot area")
+    s.x.run_tool(["xdotool", "mousemove", "1279", "1023"])  # the screen's corner, off the window
+    wait_title(s, plot, PLOT_TITLE, "the pointer outside the window")
+    s.expect_picture(plot, finished, "plot-after-the-readout")
+    s.x.key("space")
+    s.expect_end(0, 1)
+
+
 # name: (check, the values of the run, the bits a pixel of its X display or 0 for none, or
 # WAYLAND for a nested compositor)
 CASES = {
@@ -297,6 +356,7 @@ CASES = {
     "zero_amplitude": (zero_amplitude, ("0", "10", "0", "0.5", "0", "3"), 24),
     "ctrl_c_while_typing": (ctrl_c_while_typing, dialogue.TYPICAL, 24),
     "window_closed_during_curves": (window_closed_during_curves, dialogue.TYPICAL, 24),
+    "pointer_readout": (pointer_readout, dialogue.TYPICAL, 24),
 }
 
 

@@ -66,6 +66,18 @@ class References:
             self._cache[what] = read_png(path)
         return self._cache[what]
 
+    def table(self):
+        """The 200 samples as dampplot-png --table gives them: rows of four texts (x, f1, f2,
+        f3), each in the labels' 17-character form; row 0 is sample 1."""
+        start, end, a_cap, a, b, c = self.values
+        argv = [self.tool, "--start", start, "--end", end, "-A", a_cap, "-a", a, "-b", b,
+                "-c", c, "--table"]
+        result = subprocess.run(argv, stdin=subprocess.DEVNULL, capture_output=True,
+                                timeout=30, check=True)
+        lines = [line for line in result.stdout.decode().split("\n")
+                 if line and not line.startswith("#")]
+        return [line.split("\t") for line in lines[1:]]  # after the header row
+
 
 class Session:
     def __init__(self, options, values=dialogue.TYPICAL, display=24):

@@ -1,0 +1,33 @@
+#include "display/sample_readout.h"
+
+#include <cstdlib>
+
+#include "base/run_stop.h"
+#include "display/plot_geometry.h"
+#include "numerics/real_text.h"
+
+namespace dampplot {
+
+SampleReadout::SampleReadout(const PlotSession& session) : session_(session) {
+  try {
+    columns_[1] = PlotLeft;  // the first vertex of every curve
+    for (int i = 2; i <= SampleCount; ++i) columns_[i] = MapX(session, session.XTable[i]);
+    placed_ = true;
+  } catch (const RunError&) {
+    placed_ = false;  // the run stops there with this error; the readout only stays silent
+  }
+}
+
+std::string SampleReadout::TextAt(int x, int y) const {
+  if (!placed_ || x < PlotLeft || x > PlotRight || y < PlotTop || y > PlotBottom) return {};
+  int nearest = 1;
+  for (int i = 2; i <= SampleCount; ++i) {
+    if (std::abs(columns_[i] - x) < std::abs(columns_[nearest] - x)) nearest = i;
+  }
+  return "x = " + FormatReal(session_.XTable[nearest]) +
+         ", f1 = " + FormatReal(session_.F1Table[nearest]) +
+         ", f2 = " + FormatReal(session_.F2Table[nearest]) +
+         ", f3 = " + FormatReal(session_.F3Table[nearest]);
+}
+
+}  // namespace dampplot
