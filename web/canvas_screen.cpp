@@ -12,10 +12,16 @@ bool CanvasScreen::Open(const std::string&) {
   return true;
 }
 
+void CanvasScreen::SetPointerReadout(const PointerReadout* readout) {
+  readout_ = readout;
+  page::ShowReadout(readout_ != nullptr ? readout_->TextAt(pointer_x_, pointer_y_) : "");
+}
+
 void CanvasScreen::Close() {
   if (!open_) return;
   open_ = false;
   frame_ = nullptr;
+  SetPointerReadout(nullptr);
   page::ShowTerminal();
 }
 
@@ -51,6 +57,9 @@ WindowEvents CanvasScreen::TakeEvents() {
   WindowEvents events;
   if (!open_) return events;
   pacer_.Flush();
+  if (page::TakePointer(pointer_x_, pointer_y_) && readout_ != nullptr) {
+    page::ShowReadout(readout_->TextAt(pointer_x_, pointer_y_));
+  }
   page::CanvasKey key;
   while (page::TakeCanvasKey(key)) {
     const WindowKeyMeaning meaning =

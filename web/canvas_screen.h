@@ -31,6 +31,8 @@ class CanvasScreen final : public Screen, public ConsoleWindow, private DrawPace
   void Close() override;
   bool Drawn(const Framebuffer& frame, const DirtyRect& changed, long pixel_ops) override;
   ConsoleWindow* Window() override { return open_ ? this : nullptr; }
+  // The status line under the canvas reads out what lies under the pointer.
+  void SetPointerReadout(const PointerReadout* readout) override;
 
   // ConsoleWindow: the page wakes the console's waits itself, so there is no descriptor.
   int EventFd() const override { return -1; }
@@ -45,7 +47,10 @@ class CanvasScreen final : public Screen, public ConsoleWindow, private DrawPace
   DrawPacer pacer_;
   bool open_ = false;
   const Framebuffer* frame_ = nullptr;  // the device's, handed over with every drawing call
-  std::vector<std::uint8_t> rgba_;      // the area being painted, as the canvas takes it
+  const PointerReadout* readout_ = nullptr;
+  int pointer_x_ = -1;  // where the pointer was last seen on the canvas
+  int pointer_y_ = -1;
+  std::vector<std::uint8_t> rgba_;  // the area being painted, as the canvas takes it
 };
 
 }  // namespace dampplot

@@ -60,6 +60,24 @@ EM_JS(void, dampplot_phase_begins, (const char* phase, int phase_length, const c
 EM_JS(void, dampplot_run_ended, (int status), {
   Module.page.ended(status);
 });
+
+EM_JS(void, dampplot_message, (const char* line, int length), {
+  Module.page.message(UTF8ToString(line, length));
+});
+
+// Returns 0 when the pointer has not moved since the last call, else 1 with its place on the
+// canvas's 640x480 pixels (negative: off the canvas).
+EM_JS(int, dampplot_take_pointer, (int* at), {
+  const moved = Module.page.takePointer();
+  if (!moved) return 0;
+  HEAP32[at >> 2] = moved.x;
+  HEAP32[(at >> 2) + 1] = moved.y;
+  return 1;
+});
+
+EM_JS(void, dampplot_show_readout, (const char* text, int length), {
+  Module.page.showReadout(UTF8ToString(text, length));
+});
 // clang-format on
 
 namespace dampplot::page {
@@ -121,6 +139,22 @@ void PhaseBegins(std::string_view phase, std::string_view values) {
 
 void RunEnded(int status) {
   dampplot_run_ended(status);
+}
+
+void Message(std::string_view line) {
+  dampplot_message(line.data(), static_cast<int>(line.size()));
+}
+
+bool TakePointer(int& x, int& y) {
+  std::array<int, 2> at{};
+  if (dampplot_take_pointer(at.data()) == 0) return false;
+  x = at[0];
+  y = at[1];
+  return true;
+}
+
+void ShowReadout(std::string_view text) {
+  dampplot_show_readout(text.data(), static_cast<int>(text.size()));
 }
 
 }  // namespace dampplot::page

@@ -46,5 +46,13 @@ void PhaseBegins(std::string_view phase, std::string_view values);
 
 // The run is over: the page shows its status and offers another run.
 void RunEnded(int status);
+// A line of diagnosis (the program's standard error): the page shows it when the run ends.
+void Message(std::string_view line);
+
+// The pointer's place on the canvas's 640x480 pixels, when it has moved since the last call;
+// off the canvas both are negative.
+bool TakePointer(int& x, int& y);
+// The values under the pointer, in the status line under the canvas; "" empties it.
+void ShowReadout(std::string_view text);
 
 }  // namespace dampplot::page

@@ -24,6 +24,7 @@ void PageConsoleIo::Write(std::string_view bytes) {
 
 void PageConsoleIo::WriteMessage(std::string_view line) {
   std::fprintf(stderr, "%s\n", std::string(line).c_str());
+  page::Message(line);
 }
 
 void PageConsoleIo::TakeTyped() {

@@ -49,6 +49,7 @@
   const reasonLine = document.getElementById('reason');
   const statusOutput = document.getElementById('status');
   const messageElement = document.getElementById('message');
+  const readoutLine = document.getElementById('readout');
   const saveButton = document.getElementById('save');
   const againButton = document.getElementById('again');
   const againSameButton = document.getElementById('again-same');
@@ -237,6 +238,8 @@
       this.dialogueText = ''; // written since the last prompt seen
       this.pictured = false; // the canvas has shown something in this run
       this.values = null;    // the plot's six values, as the program tells them
+      this.messages = [];    // the program's lines for standard error
+      this.pointer = null;   // where the pointer moved on the canvas, until the program looks
     }
 
     arrived() {
@@ -335,6 +338,15 @@
         },
         phaseBegins: (phase, valueText) => this.phaseBegins(phase, valueText.split('\n')),
         ended: (status) => this.ended(status),
+        message: (line) => this.messages.push(line),
+        takePointer: () => {
+          const moved = this.pointer;
+          this.pointer = null;
+          return moved;
+        },
+        showReadout: (text) => {
+          if (readoutLine.textContent !== text) readoutLine.textContent = text;
+        },
       };
     }
 
@@ -389,7 +401,10 @@
         outcomeMeaning.textContent = ERROR_MEANINGS[status] ||
           (status === 70 ? 'The program failed inside: out of memory, or a fault of its own.' : '');
       }
-      reasonLine.textContent = '';
+      // The program's own lines on why it ended ("dampplot: ..."), as standard error has them.
+      reasonLine.textContent = this.messages.join('\n');
+      reasonLine.hidden = this.messages.length === 0;
+      readoutLine.textContent = '';
       statusOutput.textContent = String(status);
       saveButton.hidden = !keepPicture;
       againSameButton.hidden = this.linesRead.length === 0;
@@ -463,6 +478,20 @@
       repeat: event.repeat,
     });
   });
+
+  // The pointer's place in the canvas's own pixels, for the values under it; the program reads
+  // it out in the line under the canvas.
+  function pointerMoved(x, y) {
+    if (!run || run.over || !graphicsShown()) return;
+    run.pointer = { x, y };
+    run.arrived();
+  }
+  canvas.addEventListener('pointermove', (event) => {
+    const box = canvas.getBoundingClientRect();
+    pointerMoved(Math.floor((event.clientX - box.left) * WIDTH / box.width),
+                 Math.floor((event.clientY - box.top) * HEIGHT / box.height));
+  });
+  canvas.addEventListener('pointerleave', () => pointerMoved(-1, -1));
 
   // A tap or a click on the picture is Space where the program waits for a key: the splash and
   // the finished plot.

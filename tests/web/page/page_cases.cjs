@@ -148,8 +148,22 @@ function endPanel(run) {
     meaning: document.getElementById('outcome-meaning').textContent,
     status: Number(document.getElementById('status').textContent),
     hidden: document.getElementById('end').hidden,
+    reason: document.getElementById('reason').textContent,
   }));
 }
+
+// dampplot-png's table of the run: rows of x, f1, f2, f3 in the labels' 17-character form.
+function sampleTable(opts, values) {
+  const [start, end, A, a, b, c] = values;
+  const text = execFileSync(opts['png-tool'], ['--start', start, '--end', end, '-A', A, '-a', a,
+    '-b', b, '-c', c, '--table'], { timeout: 30000 }).toString();
+  return text.split('\n').filter((line) => line && !line.startsWith('#')).slice(1)
+    .map((line) => line.split('\t'));
+}
+
+// Samples whose columns lie clear of a pixel's edges, so that the column worked out here is the
+// one the program draws them in: sample 2 at x 142, 100 at 368, 150 at 484.
+const READOUT_SAMPLES = [2, 100, 150];
 
 // Lets the page read and write the clipboard.
 async function allowClipboard(browser, url) {
@@ -571,6 +585,8 @@ const CASES = {
     await run.answer(0, '1.5x');
     const end = await run.exitStatus();
     assert.equal(end.status, 106);
+    assert.equal((await endPanel(run)).reason,
+                 'dampplot: \'1.5x\' is not a number (numbers are written as 2, -0.5 or 1.5E-3)');
     // The terminal shows what was written at its next frame, perhaps after the status.
     await run.waitRow(PROMPT_ROWS[0] + 2, 'Runtime error 106 at ReadParameters.');
     assert.equal(await run.canvasShown(), false);
@@ -589,6 +605,59 @@ const CASES = {
     const panel = await endPanel(run);
     assert.equal(panel.outcome, 'Runtime error 200 at DrawPlotScreen.');
     assert.match(panel.meaning, /^Division by zero/);
+    assert.equal(panel.reason, 'dampplot: f1 and f2 are 0 at every sample (is A or c 0?)');
+  },
+
+  // The pointer over three columns of the finished plot: the line under the canvas, a polite
+  // status for screen readers, shows the values of the sample drawn there, as dampplot-png's
+  // table has them; off the plot area it is empty. The picture stays dampplot-png's.
+  async pointer_readout(run, opts) {
+    await run.answerAll(TYPICAL);
+    await run.waitMode('graphics');
+    await run.waitSplashPrompt();
+    await run.page.keyboard.press('Space');
+    const plot = reference(opts, TYPICAL, 'plot');
+    await run.waitCanvas(plot, 'the plot', CURVES_TIMEOUT);
+    await run.waitPhase('ReadKey');
+    const line = await run.page.evaluate(() => {
+      const readout = document.getElementById('readout');
+      const canvasBox = document.getElementById('screen').getBoundingClientRect();
+      const box = readout.getBoundingClientRect();
+      return { role: readout.getAttribute('role'), live: readout.getAttribute('aria-live'),
+               below: box.top >= canvasBox.bottom };
+    });
+    assert.deepEqual(line, { role: 'status', live: 'polite', below: true });
+    const table = sampleTable(opts, TYPICAL);
+    const box = await run.page.evaluate(() => {
+      const r = document.getElementById('screen').getBoundingClientRect();
+      return { x: r.left, y: r.top, width: r.width, height: r.height };
+    });
+    const moveTo = (x, y) => run.page.mouse.move(box.x + (x + 0.5) * box.width / WIDTH,
+                                                 box.y + (y + 0.5) * box.height / HEIGHT);
+    const readout = () => run.page.evaluate(() => document.getElementById('readout').textContent);
+    for (const sample of READOUT_SAMPLES) {
+      const [x, f1, f2, f3] = table[sample - 1];
+      const column = 140 + Math.trunc((Number(x) - Number(TYPICAL[0])) /
+                                      (Number(TYPICAL[1]) - Number(TYPICAL[0])) * 460);
+      await moveTo(column, 300);
+      const expected = `x = ${x}, f1 = ${f1}, f2 = ${f2}, f3 = ${f3}`;
+      await run.waitFor(`the values of sample ${sample} under the pointer at column ${column}`,
+        (text) => document.getElementById('readout').textContent === text, 5000, expected);
+      assert.equal((await run.canvasDiff(plot)).count, 0, 'the picture is untouched');
+    }
+    await moveTo(60, 300);
+    await run.waitFor('an empty readout left of the plot area',
+      () => document.getElementById('readout').textContent === '', 5000);
+    await moveTo(300, 300);
+    await run.waitFor('a readout again', () => document.getElementById('readout').textContent !== '',
+      5000);
+    await run.page.mouse.move(box.x + box.width + 50, box.y + box.height + 50);
+    await run.waitFor('an empty readout off the canvas',
+      () => document.getElementById('readout').textContent === '', 5000);
+    assert.equal(await readout(), '');
+    assert.equal((await run.canvasDiff(plot)).count, 0, 'the picture is untouched');
+    await run.page.keyboard.press('Space');
+    assert.equal((await run.exitStatus()).status, 0);
   },
 
   async ctrl_c_while_typing(run) {
