@@ -13,7 +13,7 @@ const path = require('path');
 
 const { serve, withBrowser, sleep, PageRun, PROMPT_ROWS, PROMPTS, WIDTH, HEIGHT, PHONE, zoomed } =
   require('./browser.cjs');
-const { reference, desktopRows } = require('./references.cjs');
+const { reference, desktopRows, sampleTable } = require('./references.cjs');
 
 const TYPICAL = ['0', '10', '2', '0.5', '0', '3'];
 const CURVES_TIMEOUT = 20000; // the three curves take about 8.4 s
@@ -150,15 +150,6 @@ function endPanel(run) {
     hidden: document.getElementById('end').hidden,
     reason: document.getElementById('reason').textContent,
   }));
-}
-
-// dampplot-png's table of the run: rows of x, f1, f2, f3 in the labels' 17-character form.
-function sampleTable(opts, values) {
-  const [start, end, A, a, b, c] = values;
-  const text = execFileSync(opts['png-tool'], ['--start', start, '--end', end, '-A', A, '-a', a,
-    '-b', b, '-c', c, '--table'], { timeout: 30000 }).toString();
-  return text.split('\n').filter((line) => line && !line.startsWith('#')).slice(1)
-    .map((line) => line.split('\t'));
 }
 
 // Samples whose columns lie clear of a pixel's edges, so that the column worked out here is the

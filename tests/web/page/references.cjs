@@ -25,4 +25,13 @@ function desktopRows(opts, values) {
   return JSON.parse(out).rows;
 }
 
-module.exports = { reference, desktopRows };
+// dampplot-png's table of the run: rows of x, f1, f2, f3 in the labels' 17-character form.
+function sampleTable(opts, values) {
+  const [start, end, A, a, b, c] = values;
+  const text = execFileSync(opts['png-tool'], ['--start', start, '--end', end, '-A', A, '-a', a,
+    '-b', b, '-c', c, '--table'], { timeout: 30000 }).toString();
+  return text.split('\n').filter((line) => line && !line.startsWith('#')).slice(1)
+    .map((line) => line.split('\t'));
+}
+
+module.exports = { reference, desktopRows, sampleTable };
