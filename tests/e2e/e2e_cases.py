@@ -17,6 +17,7 @@ from plot_progress import STROKES_PER_CURVE, PlotProgress, first_to_last_stroke 
 from session import (CURVES_TIMEOUT, PLOT_TITLE, PROMPT_AREA, SPLASH_TITLE,  # noqa: E402
                      WAYLAND, WINDOW_TIMEOUT, Session, wrapper_rows)
 from weston import OUTPUT as WAYLAND_OUTPUT  # noqa: E402
+from xserver import SCREEN  # noqa: E402
 
 CURVES_SECONDS = 8.36  # 597 strokes, each after a pause of 14 ms
 CURVES_TOLERANCE = 0.02
@@ -330,7 +331,8 @@ def pointer_readout(s):
                   str(300 * n)])
     wait_title(s, plot, f"{PLOT_TITLE} - x = {x_text}, f1 = {f1}, f2 = {f2}, f3 = {f3}",
                "the pointer back over the plot area")
-    s.x.run_tool(["xdotool", "mousemove", "1279", "1023"])  # the screen's corner, off the window
+    # The screen's last corner, below the window.
+    s.x.run_tool(["xdotool", "mousemove", str(SCREEN[0] - 1), str(SCREEN[1] - 1)])
     wait_title(s, plot, PLOT_TITLE, "the pointer outside the window")
     s.expect_picture(plot, finished, "plot-after-the-readout")
     s.x.key("space")

@@ -11,6 +11,7 @@ from images import Image
 from processes import kill_group
 
 POLL_SECONDS = 0.02
+SCREEN = (1280, 1024)  # the server's screen, in pixels
 TOOL_TIMEOUT = 10.0  # bound on every helper program run
 # What points a program at a display, or at a way of showing windows other than X.
 DISPLAY_VARIABLES = ("DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "XAUTHORITY")
@@ -37,7 +38,8 @@ class XServer:
         read_end, write_end = os.pipe()
         try:
             self.proc = subprocess.Popen(
-                ["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"1280x1024x{depth}",
+                ["Xvfb", "-displayfd", str(write_end), "-screen", "0",
+                 f"{SCREEN[0]}x{SCREEN[1]}x{depth}",
                  "-nolisten", "tcp", "-noreset"],
                 pass_fds=[write_end], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                 stderr=subprocess.PIPE, start_new_session=True)
@@ -55,6 +57,9 @@ class XServer:
             os.close(read_end)
         self.display = f":{self.number}"
         self.run_tool(["xset", "r", "off"])  # no auto-repeat: a held key is one key
+        # The pointer rests in the screen's last corner, off the plot area of any window (a plot
+        # window reads out the values under the pointer in its title), until a case moves it.
+        self.run_tool(["xdotool", "mousemove", str(SCREEN[0] - 1), str(SCREEN[1] - 1)])
 
     def _read_display_number(self, fd, timeout):
         deadline = time.monotonic() + timeout

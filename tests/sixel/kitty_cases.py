@@ -175,14 +175,17 @@ def break_during_the_curves(run):
 
 
 def runtime_error_during_the_curves(run):
-    """An empty interval: the first stroke divides by zero; the message on the text screen."""
+    """An empty interval: the first stroke divides by zero; the message and its reason on the
+    text screen."""
     answer_dialogue(run)
     run.wait_for(kitty_stream.ENTER_GRAPHICS, 1)
     run.wait_quiet(QUIET_SPLASH)
     run.term.type(" ")
-    expect_end(run.term, 200, 2)
-    if run.term.lines()[0] != "Runtime error 200 at DrawCurves.":
-        raise AssertionError("the message is not on the text screen\n" + run.term.dump())
+    expect_end(run.term, 200, 3)
+    if run.term.lines()[:2] != ["Runtime error 200 at DrawCurves.",
+                                "dampplot: the interval's start and end are equal"]:
+        raise AssertionError("the message and its reason are not on the text screen\n"
+                             + run.term.dump())
     run.expect_text_again()
 
 
