@@ -14,6 +14,7 @@
 #include "devices/terminal/bounded_write.h"
 #include "devices/terminal/terminal_graphics_mode.h"
 #include "platform/console/outside_call.h"
+#include "platform/signals/ending_signals.h"
 
 namespace dampplot::terminal_signals {
 namespace {
@@ -41,22 +42,8 @@ pid_t g_waiting_thread = 0;
 int g_message_fd = -1;
 pid_t g_program_pid = 0;
 
-struct NamedSignal {
-  int number;
-  const char* name;
-};
-
-// Every signal whose default action ends the process, besides SIGINT (the break) and SIGPIPE
-// (a closed output); the real-time signals are added to them by number.
-constexpr NamedSignal kFatalSignals[] = {
-    {SIGTERM, "SIGTERM"}, {SIGHUP, "SIGHUP"},   {SIGQUIT, "SIGQUIT"}, {SIGABRT, "SIGABRT"},
-    {SIGSEGV, "SIGSEGV"}, {SIGBUS, "SIGBUS"},   {SIGFPE, "SIGFPE"},   {SIGILL, "SIGILL"},
-    {SIGUSR1, "SIGUSR1"}, {SIGUSR2, "SIGUSR2"}, {SIGALRM, "SIGALRM"}, {SIGVTALRM, "SIGVTALRM"},
-    {SIGPROF, "SIGPROF"}, {SIGXCPU, "SIGXCPU"}, {SIGXFSZ, "SIGXFSZ"}, {SIGIO, "SIGIO"},
-    {SIGPWR, "SIGPWR"},   {SIGSYS, "SIGSYS"},   {SIGTRAP, "SIGTRAP"}, {SIGSTKFLT, "SIGSTKFLT"},
-};
-struct sigaction g_previous_action[NSIG];
-bool g_handler_installed[NSIG];
+// The handlers of the signals taken over, with the actions they replaced.
+EndingSignalHandlers g_handlers;
 
 // Async-signal-safe.
 void RestoreTerminalNow() {
@@ -146,11 +133,6 @@ extern "C" void OnContinue(int signal_number) {
   errno = saved_errno;
 }
 
-bool IsFault(int signal_number) {
-  return signal_number == SIGSEGV || signal_number == SIGBUS || signal_number == SIGFPE ||
-         signal_number == SIGILL;
-}
-
 // Appends `text` to `line` within `size`. Async-signal-safe.
 void AppendText(char* line, std::size_t size, std::size_t& length, const char* text) {
   for (const char* c = text; *c != '\0' && length < size; ++c) line[length++] = *c;
@@ -174,7 +156,7 @@ void SayStoppedBy(int signal_number) {
   std::size_t length = 0;
   AppendText(line, size, length, "\ndampplot: stopped by ");
   const char* name = nullptr;
-  for (const NamedSignal& known : kFatalSignals) {
+  for (const NamedSignal& known : kEndingSignals) {
     if (known.number == signal_number) name = known.name;
   }
   if (name != nullptr) {
@@ -214,22 +196,7 @@ extern "C" void OnFatalSignal(int signal_number, siginfo_t* info, void*) {
   // child forked for a helper program that has not yet replaced itself: one line, by the program.
   static std::atomic<bool> said{false};
   if (getpid() == g_program_pid && !said.exchange(true)) SayStoppedBy(signal_number);
-  // The action the signal had before takes over: usually the end of the process (a sanitizer's
-  // report for a fault). A fault raised by the processor recurs on return; any other signal is
-  // raised again and arrives when this handler returns.
-  sigaction(signal_number, &g_previous_action[signal_number], nullptr);
-  if (!(IsFault(signal_number) && info != nullptr && info->si_code > 0)) raise(signal_number);
-}
-
-bool IsIgnored(int signal_number) {
-  struct sigaction current {};
-  sigaction(signal_number, nullptr, &current);
-  return (current.sa_flags & SA_SIGINFO) == 0 && current.sa_handler == SIG_IGN;
-}
-
-void Install(int signal_number, const struct sigaction& action) {
-  sigaction(signal_number, &action, &g_previous_action[signal_number]);
-  g_handler_installed[signal_number] = true;
+  g_handlers.PassOn(signal_number, info);
 }
 
 void InstallHandlers() {
@@ -237,37 +204,24 @@ void InstallHandlers() {
   sigemptyset(&action.sa_mask);
 
   action.sa_handler = SIG_IGN;  // a closed output shows as EPIPE from write()
-  Install(SIGPIPE, action);
+  g_handlers.Install(SIGPIPE, action);
 
   // A signal ignored from the start (a background job, nohup) stays ignored.
   action.sa_handler = OnInterrupt;
   action.sa_flags = SA_RESTART;
-  if (!IsIgnored(SIGINT)) Install(SIGINT, action);
+  g_handlers.InstallUnlessIgnored(SIGINT, action);
 
   action.sa_handler = OnTerminalStop;
-  if (!IsIgnored(SIGTSTP)) Install(SIGTSTP, action);
+  g_handlers.InstallUnlessIgnored(SIGTSTP, action);
   action.sa_handler = OnContinue;
-  Install(SIGCONT, action);
+  g_handlers.Install(SIGCONT, action);
 
   action.sa_handler = nullptr;
   action.sa_sigaction = OnFatalSignal;
   // A library's blocking read cut by the watchdog's alarm goes on (a poll() is never restarted:
   // it fails with EINTR, and its caller tries again).
   action.sa_flags = SA_SIGINFO | SA_RESTART;
-  for (const NamedSignal& fatal : kFatalSignals) {
-    if (!IsIgnored(fatal.number)) Install(fatal.number, action);
-  }
-  for (int real_time = SIGRTMIN; real_time <= SIGRTMAX; ++real_time) {
-    if (!IsIgnored(real_time)) Install(real_time, action);
-  }
-}
-
-void UninstallHandlers() {
-  for (int signal_number = 1; signal_number < NSIG; ++signal_number) {
-    if (!g_handler_installed[signal_number]) continue;
-    sigaction(signal_number, &g_previous_action[signal_number], nullptr);
-    g_handler_installed[signal_number] = false;
-  }
+  ForEachEndingSignal([&action](int number) { g_handlers.InstallUnlessIgnored(number, action); });
 }
 
 }  // namespace
@@ -283,7 +237,7 @@ void Install(int message_fd) {
 
 void Uninstall() {
   LeaveRawModeForGood();
-  UninstallHandlers();
+  g_handlers.UninstallAll();
   g_message_fd = -1;
   g_interrupted = 0;
   g_continued = 0;

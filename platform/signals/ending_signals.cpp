@@ -1,0 +1,41 @@
+#include "platform/signals/ending_signals.h"
+
+namespace dampplot {
+
+bool IsFaultSignal(int number) {
+  return number == SIGSEGV || number == SIGBUS || number == SIGFPE || number == SIGILL;
+}
+
+bool IsProcessorFault(int number, const siginfo_t* info) {
+  return IsFaultSignal(number) && info != nullptr && info->si_code > 0;
+}
+
+bool IsIgnored(int number) {
+  struct sigaction current {};
+  sigaction(number, nullptr, &current);
+  return (current.sa_flags & SA_SIGINFO) == 0 && current.sa_handler == SIG_IGN;
+}
+
+void EndingSignalHandlers::Install(int number, const struct sigaction& action) {
+  sigaction(number, &action, &previous_[number]);
+  installed_[number] = true;
+}
+
+void EndingSignalHandlers::InstallUnlessIgnored(int number, const struct sigaction& action) {
+  if (!IsIgnored(number)) Install(number, action);
+}
+
+void EndingSignalHandlers::PassOn(int number, const siginfo_t* info) {
+  sigaction(number, &previous_[number], nullptr);
+  if (!IsProcessorFault(number, info)) raise(number);
+}
+
+void EndingSignalHandlers::UninstallAll() {
+  for (int number = 1; number < NSIG; ++number) {
+    if (!installed_[number]) continue;
+    sigaction(number, &previous_[number], nullptr);
+    installed_[number] = false;
+  }
+}
+
+}  // namespace dampplot
