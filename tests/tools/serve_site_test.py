@@ -7,7 +7,7 @@ serve_site_test.py SERVE_SITE_PY
 """
 
 import http.client
-import importlib.util
+import importlib
 import json
 import os
 import sys
@@ -21,10 +21,9 @@ REQUEST_TIMEOUT = 10.0
 
 
 def load_server(path):
-    spec = importlib.util.spec_from_file_location("serve_site", path)
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
-    return module
+    """The server's module, imported from its own folder."""
+    sys.path.insert(0, os.path.dirname(os.path.abspath(path)))
+    return importlib.import_module(os.path.splitext(os.path.basename(path))[0])
 
 
 def write_files(folder, files):
