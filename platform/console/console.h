@@ -17,7 +17,7 @@
 
 namespace dampplot {
 
-// ReadConsoleLine holds at most kMaxLineChars characters (platform/line_editor.h).
+// ReadConsoleLine holds at most kMaxLineChars characters (platform/console/line_editor.h).
 
 // The reason of the I/O error left by a read after the input has ended.
 inline constexpr std::string_view kInputEndedReason = "the input ended";
