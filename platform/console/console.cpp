@@ -265,16 +265,12 @@ void Console::RequestBreak() {
   break_requested_ = true;
 }
 
-void Console::BreakNow() {
-  StopOnBreak();
-}
-
 void Console::ActOnBreak() {
   if (io_.TakeInterrupt()) break_requested_ = true;
-  if (break_requested_) StopOnBreak();
+  if (break_requested_) BreakNow();
 }
 
-void Console::StopOnBreak() {
+void Console::BreakNow() {
   break_requested_ = false;
   keys_.clear();
   rest_of_key_.clear();

@@ -85,7 +85,6 @@ class Console final {
 
   // Acts upon the break flag: typed-ahead keys dropped, "^C" and a line end, Halt(255).
   void ActOnBreak();
-  [[noreturn]] void StopOnBreak();
   // Reads the next key's bytes into the key queue, or returns when the window gave events, a
   // wake-up came or the deadline passed; false once input has ended.
   bool FillQueue(Clock::time_point deadline);
