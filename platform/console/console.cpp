@@ -56,8 +56,7 @@ int Console::PeekInputChar() {
   if (input_pos_ >= input_line_.size()) {
     std::optional<std::string> line = ReadEditedLine();
     if (!line) {
-      // Input ended: it fails as a text that is not a number.
-      SetIoError(kInvalidNumericFormat, std::string(kInputEndedReason));
+      SetInputEndedError();
       return kEndOfInputChar;
     }
     input_line_ = std::move(*line);
@@ -83,7 +82,7 @@ void Console::SkipLine() {
 std::string Console::ReadConsoleLine() {
   std::optional<std::string> line = ReadEditedLine();
   if (!line) {
-    SetIoError(kInvalidNumericFormat, std::string(kInputEndedReason));
+    SetInputEndedError();
     return {};
   }
   return *line;
@@ -225,6 +224,11 @@ WatchedWindow Console::Watched() const {
 void Console::SetIoError(int code, std::string reason) {
   io_error_ = code;
   io_error_reason_ = std::move(reason);
+}
+
+void Console::SetInputEndedError() {
+  // Input that ended fails as a text that is not a number.
+  SetIoError(kInvalidNumericFormat, std::string(kInputEndedReason));
 }
 
 int Console::IoError() const {

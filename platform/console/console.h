@@ -99,6 +99,8 @@ class Console final {
   WatchedWindow Watched() const;
   // One line, or nothing when input ended before it began.
   std::optional<std::string> ReadEditedLine();
+  // The I/O error a line asked for after the input has ended leaves.
+  void SetInputEndedError();
   void FlushWindow();
 
   ConsoleIo& io_;
