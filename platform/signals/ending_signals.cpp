@@ -6,6 +6,9 @@ bool IsFaultSignal(int number) {
   return number == SIGSEGV || number == SIGBUS || number == SIGFPE || number == SIGILL;
 }
 
+namespace {
+
+// A fault raised by the processor (not sent): it recurs by itself when the handler returns.
 bool IsProcessorFault(int number, const siginfo_t* info) {
   return IsFaultSignal(number) && info != nullptr && info->si_code > 0;
 }
@@ -15,6 +18,8 @@ bool IsIgnored(int number) {
   sigaction(number, nullptr, &current);
   return (current.sa_flags & SA_SIGINFO) == 0 && current.sa_handler == SIG_IGN;
 }
+
+}  // namespace
 
 void EndingSignalHandlers::Install(int number, const struct sigaction& action) {
   sigaction(number, &action, &previous_[number]);

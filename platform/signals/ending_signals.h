@@ -34,12 +34,6 @@ void ForEachEndingSignal(Visit visit) {
 // A signal the processor raises for a fault (a bad address, arithmetic, instruction): never to be
 // held, since one raised while held ends the process at once.
 bool IsFaultSignal(int number);
-// Such a fault, raised by the processor (not sent): it recurs by itself when the handler returns.
-bool IsProcessorFault(int number, const siginfo_t* info);
-
-// Ignored as the program found it (nohup, a shell's trap ''): such a signal ends nothing, and
-// stays ignored.
-bool IsIgnored(int number);
 
 // The handlers one program installs, each with the action it replaced. Lives at namespace scope,
 // where its handlers reach it.
@@ -47,7 +41,8 @@ class EndingSignalHandlers {
  public:
   // Installs `action` for `number`, keeping the action it replaces.
   void Install(int number, const struct sigaction& action);
-  // The same, unless the signal is ignored.
+  // The same, unless the signal is ignored as the program found it (nohup, a shell's trap ''):
+  // such a signal ends nothing, and stays ignored.
   void InstallUnlessIgnored(int number, const struct sigaction& action);
   // From the handler of `number`: the action it replaced takes over, usually the end of the
   // process (a sanitizer's report for a fault). A processor's fault recurs on return; any other
