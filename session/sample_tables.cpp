@@ -12,11 +12,15 @@ std::string At(Real x) {
   return " at x = " + ShortRealText(x);
 }
 
+std::string GrewPastLargest(const char* what) {
+  return std::string(what) + " grew past the number type's largest (about 1.7E+38)";
+}
+
 // The overflow of a value of the tables, named by what it stands for; other reasons stay.
 auto GrewPast(const char* what, Real x) {
   return [what, x](const RunError& error) {
     if (error.Code() != kOverflowError) return std::string();
-    return std::string(what) + " grew past the number type's largest (about 1.7E+38)" + At(x);
+    return GrewPastLargest(what) + At(x);
   };
 }
 
@@ -33,9 +37,7 @@ void BuildSampleTables(PlotSession& session) {
       [&] {
         return (session.IntervalEnd - session.IntervalStart) / Real::FromInt(SampleCount - 1);
       },
-      [](const RunError&) {
-        return "the interval's length grew past the number type's largest (about 1.7E+38)";
-      });
+      [](const RunError&) { return GrewPastLargest("the interval's length"); });
   Real x = session.IntervalStart;
   for (int i = 1; i <= SampleCount; ++i) {
     session.XTable[i] = x;
