@@ -3,7 +3,6 @@
 
 #include <cstdio>
 #include <exception>
-#include <string>
 #include <string_view>
 #include <vector>
 
