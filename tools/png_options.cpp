@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include "devices/png/png_image.h"
 #include "numerics/real_text.h"
 
 namespace dampplot {

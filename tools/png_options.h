@@ -6,7 +6,6 @@
 #include <string>
 #include <string_view>
 
-#include "devices/png/png_image.h"
 #include "numerics/real.h"
 
 namespace dampplot {
