@@ -231,8 +231,14 @@ def start_browser(display, size):
     browser_options.binary_location = found[-1]
     browser_options.add_argument("--automation")
     browser_options.add_argument("--full-screen")
-    # The driver and the browser it starts take the display from the environment.
+    # The driver and the browser it starts take the display and WebKit's settings from the
+    # environment.
     os.environ["DISPLAY"] = display
+    # No accelerated compositing: on a private X server it is drawn with OpenGL in Mesa's
+    # software rasteriser (a pool of threads in each web process), and with the other browsers
+    # busy beside it the web process crashed now and then during the curves. Without it the web
+    # process paints the page, the canvas included, itself.
+    os.environ["WEBKIT_DISABLE_COMPOSITING_MODE"] = "1"
     driver = webdriver.WebKitGTK(options=browser_options)
     try:
         driver.set_script_timeout(SCRIPT_TIMEOUT)
