@@ -732,6 +732,9 @@ const CASES = {
   // A host that lacks the program's .wasm: the terminal says so instead of staying blank.
   async program_not_found(run, opts, browser, url) {
     const page = await browser.newPage();
+    // The first page's service worker, once it has taken the context over, would serve the
+    // program itself, past this page's interception.
+    await page.setBypassServiceWorker(true);
     await page.setRequestInterception(true);
     page.on('request', (request) => {
       if (request.url().endsWith('/dampplot.wasm')) {
