@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "devices/terminal/terminal_description.h"
+#include "devices/terminal/terminal_graphics_mode.h"
 #include "devices/terminal/terminal_signals.h"
 #include "platform/console/outside_call.h"
 
@@ -27,6 +28,19 @@ constexpr int kInterruptByte = 0x03;
 constexpr int kWindowLookMs = 5;
 
 std::atomic<bool> g_instance_exists{false};
+
+// The most a single write() takes: more than one graphics command with its chunk of pixels.
+constexpr std::size_t kMostWrittenAtOnce = 8192;
+constexpr std::string_view kStringTerminator = "\x1b\\";
+
+// The next part of `bytes` to write at once: up to the end of the first control string (a
+// graphics command) that ends within kMostWrittenAtOnce bytes, else that many bytes.
+std::string_view NextWritePiece(std::string_view bytes) {
+  const std::string_view window = bytes.substr(0, kMostWrittenAtOnce);
+  const std::size_t end = window.find(kStringTerminator);
+  if (end == std::string_view::npos) return window;
+  return bytes.substr(0, end + kStringTerminator.size());
+}
 
 timespec ToTimespec(ConsoleIo::Clock::time_point point) {
   const auto since_start = point.time_since_epoch();
@@ -96,11 +110,19 @@ void TerminalIo::Restore() {
 void TerminalIo::Write(std::string_view bytes) {
   // The clear sequence homes the cursor: a message after it starts a line of its own.
   if (!bytes.empty()) output_at_line_start_ = bytes.back() == '\n' || bytes == clear_sequence_;
+  const bool for_graphics = TerminalGraphicsShown();
   while (!bytes.empty() && !output_closed_) {
-    // A terminal that has stopped reading holds the write: the interrupt key still ends the
-    // run, as it does while the window system holds it.
-    const OutsideCall may_block;
-    const ssize_t written = write(STDOUT_FILENO, bytes.data(), bytes.size());
+    const std::string_view piece = NextWritePiece(bytes);
+    ssize_t written = 0;
+    {
+      // A stop waits for the piece: it hands the terminal back between commands, not in one.
+      const terminal_signals::StopHeldBack whole_piece;
+      // A terminal that has stopped reading holds the write: the interrupt key still ends the
+      // run, as it does while the window system holds it. One that reads slowly takes each
+      // piece well within the watchdog's time, so the break waits for the write instead.
+      const OutsideCall may_block;
+      written = write(STDOUT_FILENO, piece.data(), piece.size());
+    }
     if (written > 0) {
       bytes.remove_prefix(static_cast<std::size_t>(written));
     } else if (written < 0 && errno == EINTR) {
@@ -111,6 +133,9 @@ void TerminalIo::Write(std::string_view bytes) {
     } else {
       output_closed_ = true;  // console writes never fail: the run goes on without its output
     }
+    // A stop handed the terminal back meanwhile: the rest of the pictures would land on the
+    // shell's screen. Once continued, the screen enters graphics mode and sends them whole.
+    if (for_graphics && !TerminalGraphicsShown()) return;
   }
 }
 

@@ -317,4 +317,15 @@ bool TakeContinued() {
   return true;
 }
 
+StopHeldBack::StopHeldBack() {
+  sigset_t stop;
+  sigemptyset(&stop);
+  sigaddset(&stop, SIGTSTP);
+  pthread_sigmask(SIG_BLOCK, &stop, &before_);
+}
+
+StopHeldBack::~StopHeldBack() {
+  pthread_sigmask(SIG_SETMASK, &before_, nullptr);
+}
+
 }  // namespace dampplot::terminal_signals

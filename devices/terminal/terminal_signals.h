@@ -9,6 +9,7 @@
 #pragma once
 
 #include <poll.h>
+#include <signal.h>
 #include <termios.h>
 
 namespace dampplot::terminal_signals {
@@ -40,5 +41,18 @@ void NoteInterruptKey();
 // The break flag (the interrupt key) and the continue flag, each cleared as it is taken.
 bool TakeInterrupt();
 bool TakeContinued();
+
+// Holds a stop (SIGTSTP) back on this thread while it lives, so that the stop's handing the
+// terminal back never falls inside one write; the stop is taken as it ends.
+class StopHeldBack {
+ public:
+  StopHeldBack();
+  ~StopHeldBack();
+  StopHeldBack(const StopHeldBack&) = delete;
+  StopHeldBack& operator=(const StopHeldBack&) = delete;
+
+ private:
+  sigset_t before_{};
+};
 
 }  // namespace dampplot::terminal_signals

@@ -7,6 +7,8 @@
 //                              makes N pauses of MS milliseconds, writes how long they took;
 //                              with a quiet window attached that has a descriptor to wait on,
 //                              or one that must be looked at every few milliseconds
+//   console_probe pictures N   in graphics mode by kitty's protocol, writes N image chunks of
+//                              4096 bytes in one write, then "after" on the text screen
 // Each mode first writes "ready" and the process id, once the terminal is set up.
 #include <fcntl.h>
 #include <unistd.h>
@@ -18,6 +20,7 @@
 #include <string_view>
 
 #include "base/run_stop.h"
+#include "devices/terminal/terminal_graphics_mode.h"
 #include "devices/terminal/terminal_io.h"
 #include "platform/console/console.h"
 #include "platform/console/console_window.h"
@@ -81,6 +84,16 @@ void Run(Console& console, ConsoleIo& io, std::string_view mode, int argc, char*
                   "%d pauses of %d ms: %.3f ms (expected %d ms), %ld looks at the window", pauses,
                   milliseconds, took.count(), pauses * milliseconds, window.pumps);
     console.WriteLine(text);
+  } else if (mode == "pictures") {
+    SetTerminalGraphicsShown(true, TerminalGraphicsProtocol::kKitty);
+    io.Write(EnterTerminalGraphicsSequence(TerminalGraphicsProtocol::kKitty));
+    const std::string chunk = "\x1b_Gm=1,q=2;" + std::string(4096, 'A') + "\x1b\\";
+    std::string pictures;
+    for (int i = Count(argc, argv, 2); i > 0; --i) pictures += chunk;
+    io.Write(pictures);
+    if (TerminalGraphicsShown()) io.Write(LeaveTerminalGraphicsSequence(TerminalGraphicsProtocol::kKitty));
+    SetTerminalGraphicsShown(false);
+    console.WriteLine("after");
   } else {
     console.WriteLine("unknown mode");
     throw Halt(2);

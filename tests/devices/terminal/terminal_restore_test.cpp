@@ -225,6 +225,33 @@ TEST(TerminalIo, FatalSignalsRestoreTheTerminalAndStillEndTheProcess) {
   }
 }
 
+// A stop from outside while the pictures are being written: the stop's handler ends the command
+// under way and deletes the images, and nothing of the pictures follows on the shell's screen
+// (once continued, the program sends them whole again). The probe's group has no shell to stop
+// it, so it goes on at once.
+TEST(TerminalIo, AStopWhileThePicturesAreWrittenLeavesNoneOfTheirRestBehindIt) {
+  PtyRun run({"pictures", "64"});
+  START_PROBE(run);
+  const pid_t probe = run.WaitUntilReady();
+  ASSERT_GT(probe, 0) << run.Output();
+  // Unread, the pictures fill the terminal's buffer and the write waits.
+  std::this_thread::sleep_for(milliseconds(200));
+  ASSERT_EQ(kill(probe, SIGTSTP), 0);
+  EXPECT_EQ(run.Finish(), 0);
+  const std::string& output = run.Output();
+  const std::string leave = "\x1b_Ga=d,d=A,q=2\x1b\\\x1b[?25h\x1b[?1049l";
+  const std::size_t left = output.find(leave);
+  ASSERT_NE(left, std::string::npos) << "graphics mode not left";
+  EXPECT_EQ(output.find(leave, left + 1), std::string::npos) << "graphics mode left twice";
+  // The handler's terminator ends the command it cut: before it, only whole chunk commands.
+  const std::string before = output.substr(0, left);
+  EXPECT_EQ(before.substr(before.size() - 2), "\x1b\\");
+  const std::string after = output.substr(left + leave.size());
+  EXPECT_EQ(after.find('A'), std::string::npos)
+      << "pictures written after the terminal was handed back: " << after.substr(0, 80);
+  EXPECT_NE(after.find("after"), std::string::npos);
+}
+
 TEST(TerminalIo, PipedInputLeavesTheTerminalAlone) {
   PtyRun run({"lines", "2"}, "5\\r\\n6");
   START_PROBE(run);
