@@ -9,8 +9,9 @@
 #pragma once
 
 #include <poll.h>
-#include <signal.h>
 #include <termios.h>
+
+#include <csignal>
 
 namespace dampplot::terminal_signals {
 

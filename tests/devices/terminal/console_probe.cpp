@@ -91,7 +91,8 @@ void Run(Console& console, ConsoleIo& io, std::string_view mode, int argc, char*
     std::string pictures;
     for (int i = Count(argc, argv, 2); i > 0; --i) pictures += chunk;
     io.Write(pictures);
-    if (TerminalGraphicsShown()) io.Write(LeaveTerminalGraphicsSequence(TerminalGraphicsProtocol::kKitty));
+    if (TerminalGraphicsShown())
+      io.Write(LeaveTerminalGraphicsSequence(TerminalGraphicsProtocol::kKitty));
     SetTerminalGraphicsShown(false);
     console.WriteLine("after");
   } else {
