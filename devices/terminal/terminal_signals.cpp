@@ -250,6 +250,9 @@ void EnterRawMode(const termios& original) {
   termios raw = original;
   // Keys one by one and unechoed; ISIG stays, so the interrupt key raises SIGINT (below).
   raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL | IEXTEN);
+  // The interrupt key does not throw away what was written and not yet shown: that would cut a
+  // picture's command in the middle. The typed-ahead keys the break drops itself.
+  raw.c_lflag |= NOFLSH;
   // No flow control (Ctrl+S and Ctrl+Q are editing keys), Enter arrives as CR, all 8 bits.
   raw.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL | INLCR | IGNCR | ISTRIP | PARMRK);
   // Not the controlling terminal: its interrupt key would signal another session's processes,

@@ -86,9 +86,9 @@ class PtyRun {
     ASSERT_EQ(write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
   }
 
-  // Reads the terminal's output until `text` appears at or after `from`; false when it does not
-  // in time.
-  bool WaitFor(const std::string& text, std::size_t from = 0) {
+  // Reads the terminal's output until `text` appears at or after `from`, pausing `pace` after
+  // each read of at most 512 bytes; false when it does not in time.
+  bool WaitFor(const std::string& text, std::size_t from = 0, milliseconds pace = milliseconds(0)) {
     const auto give_up = Clock::now() + kPatience;
     while (output_.find(text, from) == std::string::npos) {
       const auto left = std::chrono::duration_cast<milliseconds>(give_up - Clock::now()).count();
@@ -99,6 +99,7 @@ class PtyRun {
       const ssize_t count = read(master_, chunk, sizeof chunk);
       if (count <= 0) return false;
       output_.append(chunk, static_cast<std::size_t>(count));
+      std::this_thread::sleep_for(pace);
     }
     return true;
   }
@@ -250,6 +251,30 @@ TEST(TerminalIo, AStopWhileThePicturesAreWrittenLeavesNoneOfTheirRestBehindIt) {
   EXPECT_EQ(after.find('A'), std::string::npos)
       << "pictures written after the terminal was handed back: " << after.substr(0, 80);
   EXPECT_NE(after.find("after"), std::string::npos);
+}
+
+// The interrupt key while the pictures go to a terminal that reads them slowly, but reads them:
+// the write is not taken for one held by a terminal that has stopped reading, so the break
+// waits for it and no command is cut.
+TEST(TerminalIo, TheInterruptKeyDoesNotCutThePicturesForATerminalThatReadsSlowly) {
+  PtyRun run({"pictures", "64"});
+  START_PROBE(run);
+  ASSERT_GT(run.WaitUntilReady(), 0) << run.Output();
+  run.Type("\x03");
+  // About 2 s for all of them: longer than the interrupt key waits for a held call.
+  ASSERT_TRUE(run.WaitFor("^C", 0, milliseconds(4))) << run.Output().size() << " bytes read";
+  EXPECT_EQ(run.Finish(), 255);
+  const std::string& output = run.Output();
+  const std::string chunk = "\x1b_Gm=1,q=2;" + std::string(4096, 'A') + "\x1b\\";
+  std::size_t whole = 0;
+  for (std::size_t at = output.find(chunk); at != std::string::npos;
+       at = output.find(chunk, at + chunk.size())) {
+    ++whole;
+  }
+  EXPECT_EQ(whole, 64u);
+  // Graphics mode left in order after the last of them, then the break's mark.
+  EXPECT_NE(output.find(chunk + "\x1b_Ga=d,d=A,q=2\x1b\\\x1b[?25h\x1b[?1049l^C"),
+            std::string::npos);
 }
 
 TEST(TerminalIo, PipedInputLeavesTheTerminalAlone) {
