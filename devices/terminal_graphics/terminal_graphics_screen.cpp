@@ -109,6 +109,9 @@ void TerminalGraphicsScreen::Present(const DirtyRect& area) {
 }
 
 void TerminalGraphicsScreen::Send(const std::string& images) {
+  // A stop handed the terminal back while they were made: they would land on the shell's
+  // screen. Once continued, graphics mode is entered again and the whole screen sent.
+  if (!TerminalGraphicsShown()) return;
   bytes_sent_ += static_cast<long>(images.size());
   terminal_.Write(images);
 }
