@@ -309,23 +309,8 @@ def real_kitty_typical_run(run):
     """The typical run typed into kitty with xdotool: its screenshots show the splash and the
     finished plot as dampplot-png draws them; after the last key no picture is left, the
     terminal shows text with its cursor, and the run ended with status 0."""
-    run.wait_raw_mode()
-    run.type(*[w for value in dialogue.TYPICAL for w in (value, "\r")])
-    run.wait_picture("splash")
-    run.type(" ")
-    run.wait_picture("plot")
-    run.type(" ")
-    deadline = time.monotonic() + KITTY_TIMEOUT
-    while not os.path.exists(run.report):
-        if time.monotonic() > deadline:
-            raise AssertionError("the terminal's modes were not reported after the run")
-        time.sleep(0.05)
-    with open(run.report) as f:
-        modes = f.read().strip()
-    if modes != "status=0 cursor=shown alternate=off":
-        raise AssertionError(f"after the run: {modes}")
+    image = run.typical_run_typed(KITTY_TIMEOUT)
     # No picture is left: none of the plot's colours but the text's.
-    image = run.x.screenshot(run.window)
     for name, colour in PLOT_COLOURS.items():
         if image.mask(colour):
             path = os.path.join(run.options.work, "kitty-after.png")

@@ -684,27 +684,33 @@ class XtermRun:
                                      f"(last shot: {path}, picture at {self.offset})")
             time.sleep(0.1)
 
+    def typical_run_typed(self, timeout):
+        """Types the typical run with a key for the splash and the plot, each once its picture
+        is shown; checks the run ended with status 0 and the terminal shows text with its cursor
+        (the wrapper's report, within `timeout`); gives the terminal's last screenshot."""
+        self.wait_raw_mode()
+        self.type(*[w for value in dialogue.TYPICAL for w in (value, "\r")])
+        self.wait_picture("splash")
+        self.type(" ")
+        self.wait_picture("plot")
+        self.type(" ")
+        deadline = time.monotonic() + timeout
+        while not os.path.exists(self.report):
+            if time.monotonic() > deadline:
+                raise AssertionError("the terminal's modes were not reported after the run")
+            time.sleep(0.05)
+        with open(self.report) as f:
+            modes = f.read().strip()
+        if modes != "status=0 cursor=shown alternate=off":
+            raise AssertionError(f"after the run: {modes}")
+        return self.x.screenshot(self.window)
+
 
 def xterm_typical_run(run):
     """The typical run typed into xterm -ti vt340 with xdotool: its screenshots show the splash
     and the finished plot as dampplot-png draws them; after the last key the terminal shows
     text again, with its cursor, and the run ended with status 0."""
-    run.wait_raw_mode()
-    run.type(*[w for value in dialogue.TYPICAL for w in (value, "\r")])
-    run.wait_picture("splash")
-    run.type(" ")
-    run.wait_picture("plot")
-    run.type(" ")
-    deadline = time.monotonic() + XTERM_TIMEOUT
-    while not os.path.exists(run.report):
-        if time.monotonic() > deadline:
-            raise AssertionError("the terminal's modes were not reported after the run")
-        time.sleep(0.05)
-    with open(run.report) as f:
-        modes = f.read().strip()
-    if modes != "status=0 cursor=shown alternate=off":
-        raise AssertionError(f"after the run: {modes}")
-    image = run.x.screenshot(run.window)
+    image = run.typical_run_typed(XTERM_TIMEOUT)
     border = sixel_stream.as_shown((0x00, 0x00, 0xAA))
     if any(image.pixel(x, y) == border for y in range(0, image.height, 2)
            for x in range(0, image.width, 2)):
