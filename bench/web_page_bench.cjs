@@ -13,7 +13,11 @@
 //   dialogue and for the key after the curves, as a share of one core, above what they use with
 //   the tab on a blank page; each the least of three windows of SECONDS after 5 s of settling
 //   (and in Chromium the page's main thread's busy time, Performance.getMetrics TaskDuration,
-//   beside it; and how often a timer or a frame of the page fired meanwhile).
+//   beside it; and how often a timer or a frame of the page fired meanwhile). While a line is
+//   awaited, what the browser does is blink the caret of the terminal's text field. A desktop
+//   Firefox stops it when the desktop's blink timeout has passed since the last key (GTK's
+//   defaults: a 1200 ms blink for 10 s); a headless one has a fixed look and feel whose caret
+//   blinks without end, so it is given the desktop's (DESKTOP_CARET) and the windows show both.
 // The paints are recorded by the tests' probes (tests/web/page/page_probes.js). Ends with
 // status 1 if a figure is over its budget.
 //
@@ -38,6 +42,9 @@ const SPLASH_MS = (640 * (480 + 14 * 32 * 32) + 13 * 8 * 8) / 10000;
 const FIRST_PROMPT = 'Podaj poczatkowa wartosc przedzialu a:';
 const IDLE_SETTLE_MS = 5000;
 const IDLE_WINDOWS = 3;
+// What a desktop Firefox takes from GTK's default settings (gtk-cursor-blink-time 1200,
+// gtk-cursor-blink-timeout 10): the caret's blink, and the cycles it lasts, ceil(10 s / 2.4 s).
+const DESKTOP_CARET = { 'ui.caretBlinkTime': 1200, 'ui.caretBlinkCount': 5 };
 
 const BUDGETS = {
   ownFilesGzipBytes: 100 * 1000,
@@ -165,7 +172,8 @@ async function idleShares(browser, page, session, seconds) {
     windows.push(await idleWindow(browser, page, session, seconds));
   }
   const least = windows.reduce((a, b) => (b.processes < a.processes ? b : a));
-  return { ...least, most: Math.max(...windows.map((w) => w.processes)),
+  return { ...least, each: windows.map((w) => w.processes),
+           most: Math.max(...windows.map((w) => w.processes)),
            wakeups: windows.reduce((sum, w) => (w.wakeups === null ? null : sum + w.wakeups), 0) };
 }
 
@@ -246,7 +254,7 @@ async function measure(engine, opts) {
     const idleBlank = await idleShares(browser, page, session, Number(opts.idle));
     return { loads, sweep, sweepPaints: sweepPaints.length, mostInASecond, curves, idleLine, idleKey,
              idleBlank };
-  }, { engine });
+  }, { engine, firefoxPrefs: DESKTOP_CARET });
 }
 
 // Prints a figure against its budget; gives whether it is within.
@@ -290,7 +298,7 @@ async function main() {
       const added = idle.processes - m.idleBlank.processes;
       const main = idle.mainThread === null ? '' : `, the page's main thread ${percent(idle.mainThread)}`;
       withinAll = against(`CPU while waiting for ${what}, above the blank page (all its processes ` +
-        `${percent(idle.processes)}, the most in a window ${percent(idle.most)}${main}; the page ` +
+        `${percent(idle.processes)}, by window ${idle.each.map(percent).join(', ')}${main}; the page ` +
         `woke ${idle.wakeups} times for a timer or a frame)`,
       percent(added), added < BUDGETS.idleCoreShare,
       `under ${percent(BUDGETS.idleCoreShare)} of a core`) && withinAll;

@@ -121,13 +121,14 @@ const LAUNCH = {
   }),
   // Driven over WebDriver BiDi; puppeteer's profile for it already turns off updates, reports
   // and the other connections the browser would open for itself.
-  firefox: () => ({ browser: 'firefox', executablePath: FIREFOX }),
+  firefox: (prefs) => ({ browser: 'firefox', executablePath: FIREFOX, extraPrefsFirefox: prefs }),
 };
 
-async function launch(puppeteer, engine) {
+async function launch(puppeteer, engine, firefoxPrefs) {
   if (!LAUNCH[engine]) throw new Error(`no browser engine ${engine}`);
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), `dampplot-${engine}-`));
-  const browser = await puppeteer.launch({ headless: true, userDataDir: profile, ...LAUNCH[engine]() });
+  const browser = await puppeteer.launch({ headless: true, userDataDir: profile,
+                                           ...LAUNCH[engine](firefoxPrefs) });
   return {
     browser,
     close: async () => {
@@ -137,13 +138,13 @@ async function launch(puppeteer, engine) {
   };
 }
 
-// Serves `site`, starts the browser (Chromium, or `engine`: 'firefox'), and runs
-// `body(browser, url)`; everything ends with it.
-async function withBrowser(modules, site, body, { engine = 'chromium' } = {}) {
+// Serves `site`, starts the browser (Chromium, or `engine`: 'firefox', with `firefoxPrefs` beside
+// the driver's own), and runs `body(browser, url)`; everything ends with it.
+async function withBrowser(modules, site, body, { engine = 'chromium', firefoxPrefs = {} } = {}) {
   const puppeteer = require(path.join(path.resolve(modules), 'puppeteer-core'));
   const server = await serve(path.resolve(site));
   try {
-    const running = await launch(puppeteer, engine);
+    const running = await launch(puppeteer, engine, firefoxPrefs);
     try {
       return await body(running.browser, server.url);
     } finally {
