@@ -65,4 +65,28 @@ IndexedImage Enlarged(const IndexedImage& image, int scale) {
   return large;
 }
 
+std::string IcoHoldingPng(const std::string& png, int size) {
+  std::string ico;
+  const auto little_endian = [&ico](std::uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) ico.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+  };
+  constexpr std::uint32_t kHeaderBytes = 6 + 16;  // the file's header, one image's entry
+  little_endian(0, 2);                            // reserved
+  little_endian(1, 2);                            // an icon, not a cursor
+  little_endian(1, 2);                            // one image
+  // The width and the height, a byte each, in which 0 stands for 256.
+  const auto side = static_cast<std::uint32_t>(size == kMaxIcoSize ? 0 : size);
+  little_endian(side, 1);
+  little_endian(side, 1);
+  little_endian(0, 1);  // no palette of the icon's own: the PNG has its own
+  little_endian(0, 1);  // reserved
+  little_endian(1, 2);  // colour planes
+  // Bits per pixel: a palette index's, the PNG's bit depth.
+  constexpr std::size_t kBitDepthAt = 24;  // in the PNG's first chunk, its header
+  little_endian(png.size() > kBitDepthAt ? static_cast<std::uint8_t>(png[kBitDepthAt]) : 0, 2);
+  little_endian(static_cast<std::uint32_t>(png.size()), 4);
+  little_endian(kHeaderBytes, 4);
+  return ico + png;
+}
+
 }  // namespace dampplot

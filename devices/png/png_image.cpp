@@ -173,23 +173,6 @@ bool WritePng(const Framebuffer& frame, int scale, const std::string& path, std:
       error);
 }
 
-bool WriteIndexedPng(const IndexedImage& image, const std::string& path, std::string* error) {
-  if (image.width < 1 || image.height < 1 ||
-      image.pixels.size() != static_cast<std::size_t>(image.width) * image.height) {
-    SetError(error, path + ": a picture of " + std::to_string(image.width) + "x" +
-                        std::to_string(image.height) + " needs as many pixels");
-    return false;
-  }
-  const RowPacker pack = IndexedRows(image);
-  return WriteFile(
-      path,
-      [&image, &pack](std::FILE* out, std::string* reason) {
-        return WriteIndexedRows(static_cast<png_uint_32>(image.width),
-                                static_cast<png_uint_32>(image.height), pack, {}, out, reason);
-      },
-      error);
-}
-
 std::string PngBytes(const IndexedImage& image) {
   char* buffer = nullptr;
   std::size_t size = 0;

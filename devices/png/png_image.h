@@ -38,10 +38,7 @@ bool WritePng(const Framebuffer& frame, int scale, std::FILE* out, std::string* 
 bool WritePng(const Framebuffer& frame, int scale, const std::string& path,
               std::string* error = nullptr);
 // A picture of any size in the same form, as the bytes of a PNG file at zlib's best
-// compression (for sending elsewhere); empty when memory is short.
+// compression (for sending elsewhere, or an icon); empty when memory is short.
 std::string PngBytes(const IndexedImage& image);
-// A picture of any size in the same form (an icon, say).
-bool WriteIndexedPng(const IndexedImage& image, const std::string& path,
-                     std::string* error = nullptr);
 
 }  // namespace dampplot

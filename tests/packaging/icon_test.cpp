@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
+#include <string>
 
 #include "display/plot_geometry.h"
 
@@ -68,6 +70,37 @@ TEST(PlotIcon, EnlargedMakesEachPixelABlock) {
     }
   }
   EXPECT_EQ(Enlarged(small, 1).pixels, small.pixels);
+}
+
+// The favicon: an icon file whose one image is the PNG, as browsers and the other readers of the
+// format find it: the header, the image's entry, the PNG after them.
+TEST(PlotIcon, IcoHoldsThePngAsItsOneImage) {
+  const auto field = [](const std::string& bytes, std::size_t at, int size) {
+    std::uint32_t value = 0;
+    for (int i = size - 1; i >= 0; --i) {
+      value = value << 8 | static_cast<std::uint8_t>(bytes[at + static_cast<std::size_t>(i)]);
+    }
+    return value;
+  };
+  for (const int side : {kIconSize, kMaxIcoSize}) {
+    IndexedImage square;
+    square.width = square.height = side;
+    square.pixels.assign(static_cast<std::size_t>(side * side), colors::kYellow);
+    const std::string png = PngBytes(square);
+    ASSERT_FALSE(png.empty());
+    const std::string ico = IcoHoldingPng(png, side);
+    ASSERT_EQ(ico.size(), 22 + png.size()) << side;
+    EXPECT_EQ(field(ico, 0, 2), 0U);  // reserved
+    EXPECT_EQ(field(ico, 2, 2), 1U);  // an icon
+    EXPECT_EQ(field(ico, 4, 2), 1U);  // one image
+    EXPECT_EQ(field(ico, 6, 1), side == 256 ? 0U : static_cast<std::uint32_t>(side)) << side;
+    EXPECT_EQ(field(ico, 7, 1), side == 256 ? 0U : static_cast<std::uint32_t>(side)) << side;
+    EXPECT_EQ(field(ico, 10, 2), 1U);  // planes
+    EXPECT_EQ(field(ico, 12, 2), 4U);  // a palette index's bits, as in the PNG
+    EXPECT_EQ(field(ico, 14, 4), png.size());
+    EXPECT_EQ(field(ico, 18, 4), 22U);
+    EXPECT_EQ(ico.substr(22), png);
+  }
 }
 
 }  // namespace

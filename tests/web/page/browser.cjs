@@ -42,6 +42,7 @@ const TYPES = {
   '.css': 'text/css',
   '.wasm': 'application/wasm',
   '.png': 'image/png',
+  '.ico': 'image/vnd.microsoft.icon',
   '.webmanifest': 'application/manifest+json',
 };
 

@@ -443,12 +443,14 @@ const CASES = {
     await showsPictures(run, opts, TYPICAL);
   },
 
-  // The favicon and the installed page's icons are the program's icon, served as PNG.
+  // The favicon and the installed page's icons are the program's icon, served as PNG; the icon
+  // file a browser asks for unbidden holds the same picture.
   async favicon(run, opts) {
     const icons = await run.page.evaluate(async () => {
       const manifest = await (await fetch(document.querySelector('link[rel=manifest]').href)).json();
       const hrefs = [document.querySelector('link[rel=icon]').href,
-        ...manifest.icons.map((icon) => new URL(icon.src, document.baseURI).href)];
+        ...manifest.icons.map((icon) => new URL(icon.src, document.baseURI).href),
+        new URL('/favicon.ico', document.baseURI).href];
       return Promise.all(hrefs.map(async (href) => {
         const response = await fetch(href);
         const bytes = new Uint8Array(await response.arrayBuffer());
@@ -456,13 +458,21 @@ const CASES = {
                  bytes: btoa(String.fromCharCode(...bytes)) };
       }));
     });
-    assert.ok(icons.length >= 3, JSON.stringify(icons.map((icon) => icon.href)));
+    assert.ok(icons.length >= 4, JSON.stringify(icons.map((icon) => icon.href)));
+    const ico = icons.pop();
     for (const icon of icons) {
       assert.equal(icon.status, 200, icon.href);
       assert.equal(icon.type, 'image/png', icon.href);
     }
-    assert.equal(icons[0].bytes, fs.readFileSync(opts.icon).toString('base64'),
-      'the favicon is the packaged icon');
+    const packaged = fs.readFileSync(opts.icon);
+    assert.equal(icons[0].bytes, packaged.toString('base64'), 'the favicon is the packaged icon');
+    assert.equal(ico.status, 200, ico.href);
+    const file = Buffer.from(ico.bytes, 'base64');
+    // The icon file's header (reserved, an icon, one image), the image's entry, then the image.
+    assert.deepEqual([file.readUInt16LE(0), file.readUInt16LE(2), file.readUInt16LE(4)], [0, 1, 1]);
+    assert.equal(file.readUInt32LE(14), file.length - 22, 'the image is the rest of the file');
+    assert.equal(file.readUInt32LE(18), 22, 'the image follows the entry');
+    assert.ok(file.subarray(22).equals(packaged), 'favicon.ico holds the packaged icon');
   },
 
   // A paste of megabytes: the page holds a bounded part of it and the run ends as the desktop's
