@@ -11,7 +11,7 @@
 //   597 pauses of 14 ms (8.358 s);
 // - idle: the CPU time of all the browser's processes while the page waits for a line in the
 //   dialogue and for the key after the curves, as a share of one core, above what they use with
-//   the tab on a blank page; each the least of three windows of SECONDS after 5 s of settling
+//   the tab on a blank page; each the least of five windows of SECONDS after 5 s of settling
 //   (and in Chromium the page's main thread's busy time, Performance.getMetrics TaskDuration,
 //   beside it; and how often a timer or a frame of the page fired meanwhile). While a line is
 //   awaited, what the browser does is blink the caret of the terminal's text field. A desktop
@@ -41,7 +41,7 @@ const CURVE_PAUSES_MS = 3 * 199 * 14;
 const SPLASH_MS = (640 * (480 + 14 * 32 * 32) + 13 * 8 * 8) / 10000;
 const FIRST_PROMPT = 'Podaj poczatkowa wartosc przedzialu a:';
 const IDLE_SETTLE_MS = 5000;
-const IDLE_WINDOWS = 3;
+const IDLE_WINDOWS = 5;
 // What a desktop Firefox takes from GTK's default settings (gtk-cursor-blink-time 1200,
 // gtk-cursor-blink-timeout 10): the caret's blink, and the cycles it lasts, ceil(10 s / 2.4 s).
 const DESKTOP_CARET = { 'ui.caretBlinkTime': 1200, 'ui.caretBlinkCount': 5 };
