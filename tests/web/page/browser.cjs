@@ -384,5 +384,34 @@ class PageRun {
   }
 }
 
+// The command line of a script of cases: `--cases` prints the names of `cases`, one a line
+// (CTest's list of them); else `--NAME VALUE` options, each of `required` among them, then the
+// name of the case, which `runOne(check, opts)` runs (opts: the options by name, and `case`). The
+// status is 1 if the case fails.
+function runCaseFromCommandLine(cases, required, runOne) {
+  const main = async () => {
+    const args = process.argv.slice(2);
+    if (args[0] === '--cases') {
+      console.log(Object.keys(cases).join('\n'));
+      return;
+    }
+    const named = {};
+    while (args.length > 1 && args[0].startsWith('--')) named[args.shift().slice(2)] = args.shift();
+    for (const name of required) {
+      if (!named[name]) throw new Error(`--${name} is required`);
+    }
+    const opts = { ...named, case: args[0] };
+    const check = cases[opts.case];
+    if (!check) throw new Error(`no case ${opts.case}; cases: ${Object.keys(cases).join(' ')}`);
+    const started = Date.now();
+    await runOne(check, opts);
+    console.log(`${opts.case}: passed in ${((Date.now() - started) / 1000).toFixed(1)} s`);
+  };
+  main().catch((error) => {
+    console.error(error);
+    process.exitCode = 1;
+  });
+}
+
 module.exports = { serve, withBrowser, sleep, PageRun, PROMPT_ROWS, PROMPTS, WIDTH, HEIGHT, PHONE,
-  zoomed };
+  zoomed, runCaseFromCommandLine };

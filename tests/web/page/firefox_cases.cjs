@@ -14,7 +14,7 @@ const assert = require('assert/strict');
 const fs = require('fs');
 const path = require('path');
 
-const { withBrowser, sleep, PROMPTS } = require('./browser.cjs');
+const { withBrowser, sleep, PROMPTS, runCaseFromCommandLine } = require('./browser.cjs');
 const { reference, desktopRows } = require('./references.cjs');
 
 const PROBES = fs.readFileSync(path.join(__dirname, 'page_probes.js'), 'utf8');
@@ -25,16 +25,6 @@ const STEP_TIMEOUT = 10000;
 const CURVES_TIMEOUT = 20000; // the three curves take about 8.4 s
 const POLL_MS = 50;
 const CANVAS_POLL_MS = 100;
-
-function options() {
-  const args = process.argv.slice(2);
-  const named = {};
-  while (args.length > 1 && args[0].startsWith('--')) named[args.shift().slice(2)] = args.shift();
-  for (const name of ['site', 'modules', 'png-tool', 'desktop', 'python', 'work']) {
-    if (!named[name]) throw new Error(`--${name} is required`);
-  }
-  return { ...named, case: args[0] };
-}
 
 // The page with the probes loaded, and what a visitor does on it.
 class ProbedPage {
@@ -173,26 +163,11 @@ const CASES = {
 
 const VIEWPORTS = { typical_run: DESKTOP, phone_layout: PHONE };
 
-async function main() {
-  if (process.argv[2] === '--cases') {
-    console.log(Object.keys(CASES).join('\n'));
-    return;
-  }
-  const opts = options();
-  const check = CASES[opts.case];
-  if (!check) throw new Error(`no case ${opts.case}; cases: ${Object.keys(CASES).join(' ')}`);
-  const started = Date.now();
-  await withBrowser(opts.modules, opts.site, async (browser, url) => {
+runCaseFromCommandLine(CASES, ['site', 'modules', 'png-tool', 'desktop', 'python', 'work'],
+  (check, opts) => withBrowser(opts.modules, opts.site, async (browser, url) => {
     const run = await ProbedPage.open(browser, url, VIEWPORTS[opts.case]);
     const curves = await check(run, opts);
     assert.deepEqual(run.errors, [], 'errors on the page');
     console.log(`${opts.case}: the curves took ${(curves.ms / 1000).toFixed(3)} s ` +
       `(${curves.strokePaints} paints)`);
-  }, { engine: 'firefox' });
-  console.log(`${opts.case}: passed in ${((Date.now() - started) / 1000).toFixed(1)} s`);
-}
-
-main().catch((error) => {
-  console.error(error);
-  process.exitCode = 1;
-});
+  }, { engine: 'firefox' }));

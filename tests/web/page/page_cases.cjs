@@ -11,24 +11,14 @@ const assert = require('assert/strict');
 const fs = require('fs');
 const path = require('path');
 
-const { serve, withBrowser, sleep, PageRun, PROMPT_ROWS, PROMPTS, WIDTH, HEIGHT, PHONE, zoomed } =
-  require('./browser.cjs');
+const { serve, withBrowser, sleep, PageRun, PROMPT_ROWS, PROMPTS, WIDTH, HEIGHT, PHONE, zoomed,
+  runCaseFromCommandLine } = require('./browser.cjs');
 const { reference, desktopRows, sampleTable } = require('./references.cjs');
 
 const TYPICAL = ['0', '10', '2', '0.5', '0', '3'];
 const CURVES_TIMEOUT = 20000; // the three curves take about 8.4 s
 // Palette colours of the curves as the canvas shows them: light green, red, yellow.
 const CURVE_COLOURS = [[0x55, 0xFF, 0x55], [0xAA, 0x00, 0x00], [0xFF, 0xFF, 0x55]];
-
-function options() {
-  const args = process.argv.slice(2);
-  const named = {};
-  while (args.length > 1 && args[0].startsWith('--')) named[args.shift().slice(2)] = args.shift();
-  for (const name of ['site', 'modules', 'png-tool', 'desktop', 'python', 'icon', 'work']) {
-    if (!named[name]) throw new Error(`--${name} is required`);
-  }
-  return { ...named, case: args[0] };
-}
 
 // The run after a dialogue with `values`: the splash and the finished plot equal dampplot-png's
 // pictures, and the last key (or tap) ends the run with status 0. The picture stays on the page;
@@ -779,24 +769,9 @@ const CASES = {
   },
 };
 
-async function main() {
-  if (process.argv[2] === '--cases') {
-    console.log(Object.keys(CASES).join('\n'));
-    return;
-  }
-  const opts = options();
-  const check = CASES[opts.case];
-  if (!check) throw new Error(`no case ${opts.case}; cases: ${Object.keys(CASES).join(' ')}`);
-  const started = Date.now();
-  await withBrowser(opts.modules, opts.site, async (browser, url) => {
+runCaseFromCommandLine(CASES, ['site', 'modules', 'png-tool', 'desktop', 'python', 'icon', 'work'],
+  (check, opts) => withBrowser(opts.modules, opts.site, async (browser, url) => {
     const run = await PageRun.open(browser, url);
     await check(run, opts, browser, url);
     assert.deepEqual(run.errors, [], 'errors on the page');
-  });
-  console.log(`${opts.case}: passed in ${((Date.now() - started) / 1000).toFixed(1)} s`);
-}
-
-main().catch((error) => {
-  console.error(error);
-  process.exitCode = 1;
-});
+  }));
