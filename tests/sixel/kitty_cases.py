@@ -23,7 +23,7 @@ from images import differences, write_png  # noqa: E402
 from session import WRAPPER, References, expect_end  # noqa: E402
 import subprocess  # noqa: E402
 from sixel_cases import (HERE, PHASE_TIMEOUT, QUIET_PLOT, QUIET_SPLASH, XTERM_WRAPPER,  # noqa: E402
-                         Responder, XtermRun)
+                         PtyRun, Responder, XtermRun)
 from terminal import TerminalProgram  # noqa: E402
 from xserver import XServer, program_env  # noqa: E402
 
@@ -36,7 +36,7 @@ SHELL_PROMPT = "$ "
 EXIT_TIMEOUT = 10.0
 
 
-class KittyRun:
+class KittyRun(PtyRun):
     """dampplot under the harness's wrapper, or, with `shell`, typed into an interactive shell
     with job control, which can stop it and continue it."""
 
@@ -54,44 +54,6 @@ class KittyRun:
         self.kitty = kitty_stream.KittyScreen()
         self.term.screen.graphics = self.kitty.command
         self.responder = Responder(self.term, lambda _n: kitty_stream.ANSWERS)
-
-    def terminals(self):
-        return [self.term]
-
-    def close(self):
-        self.responder.stop()
-        self.term.close()
-
-    def program_pid(self):
-        with open(f"/proc/{self.term.pid}/task/{self.term.pid}/children") as f:
-            children = f.read().split()
-        if len(children) != 1:
-            raise AssertionError(f"the wrapper has children {children}")
-        return int(children[0])
-
-    def stream(self):
-        return bytes(self.term.output)
-
-    def wait_for(self, what, count, timeout=10.0):
-        deadline = time.monotonic() + timeout
-        while bytes(self.term.output).count(what) < count:
-            if time.monotonic() > deadline:
-                raise AssertionError(f"{what!r} not written {count} times within {timeout} s")
-            time.sleep(0.01)
-
-    def wait_quiet(self, seconds, timeout=PHASE_TIMEOUT):
-        deadline = time.monotonic() + timeout
-        last, since = -1, time.monotonic()
-        while True:
-            size = len(self.term.output)
-            now = time.monotonic()
-            if size != last:
-                last, since = size, now
-            elif now - since >= seconds:
-                return
-            if now > deadline:
-                raise AssertionError(f"the terminal was never quiet for {seconds} s")
-            time.sleep(0.02)
 
     def expect_picture(self, what):
         """The terminal shows dampplot-png's picture `what`, with no protocol error so far."""

@@ -66,14 +66,9 @@ class Responder:
         self._thread.join(5.0)
 
 
-class SixelRun:
-    def __init__(self, options, answer, values=dialogue.TYPICAL, wrapper=WRAPPER, args=()):
-        self.options = options
-        self.refs = References(options.reference_tool, options.work, values)
-        self.values = values
-        self.term = TerminalProgram(["sh", "-c", wrapper, options.binary, *args],
-                                    program_env(None))
-        self.responder = Responder(self.term, answer) if answer is not None else None
+class PtyRun:
+    """dampplot on a pseudo-terminal (`self.term`, with `self.responder` answering its
+    questions, or None): what the runs on one have in common."""
 
     def terminals(self):
         return [self.term]
@@ -122,6 +117,16 @@ class SixelRun:
             if now > deadline:
                 raise AssertionError(f"the terminal was never quiet for {seconds} s")
             time.sleep(0.02)
+
+
+class SixelRun(PtyRun):
+    def __init__(self, options, answer, values=dialogue.TYPICAL, wrapper=WRAPPER, args=()):
+        self.options = options
+        self.refs = References(options.reference_tool, options.work, values)
+        self.values = values
+        self.term = TerminalProgram(["sh", "-c", wrapper, options.binary, *args],
+                                    program_env(None))
+        self.responder = Responder(self.term, answer) if answer is not None else None
 
     def expect_picture(self, stream, what):
         """The images of `stream`, decoded and laid on, show dampplot-png's picture."""
