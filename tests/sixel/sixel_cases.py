@@ -321,10 +321,11 @@ SIGNALS_ON_A_STALLED_TERMINAL = (
 
 
 def process_alive(pid):
+    # The process may be reaped between the open and the read: the read then fails with ESRCH.
     try:
         with open(f"/proc/{pid}/stat") as f:
             return f.read().rsplit(")", 1)[1].split()[0] != "Z"
-    except FileNotFoundError:
+    except (FileNotFoundError, ProcessLookupError):
         return False
 
 
