@@ -11,20 +11,28 @@
 find_program(DAMPPLOT_HARNESS_PYTHON python3 PATHS /usr/bin NO_DEFAULT_PATH REQUIRED)
 set(DAMPPLOT_LIST_CASES ${CMAKE_CURRENT_LIST_DIR}/list_cases.py)
 
+# read_cases(VARIABLE SCRIPT COMMAND...): the names of SCRIPT's cases, which COMMAND prints one
+# a line from the script's own table; the cases are named there alone, and a change to the
+# script configures the build again.
+function(read_cases variable script)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${script})
+  execute_process(COMMAND ${ARGN}
+    OUTPUT_VARIABLE cases ERROR_VARIABLE error RESULT_VARIABLE status
+    OUTPUT_STRIP_TRAILING_WHITESPACE)
+  if(NOT status EQUAL 0 OR cases STREQUAL "")
+    message(FATAL_ERROR "No cases read from ${script}: ${error}")
+  endif()
+  string(REPLACE "\n" ";" cases "${cases}")
+  set(${variable} ${cases} PARENT_SCOPE)
+endfunction()
+
 function(harness_cases)
   cmake_parse_arguments(ARG "" "LABEL;SCRIPT;TIMEOUT" "ARGS;LEAVE_OUT;CASES" ${ARGN})
   if(DEFINED ARG_CASES)
     message(FATAL_ERROR "harness_cases: the cases of ${ARG_SCRIPT} are named in its CASES table "
                         "alone; drop the CASES list here")
   endif()
-  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${ARG_SCRIPT})
-  execute_process(COMMAND ${DAMPPLOT_HARNESS_PYTHON} -B ${DAMPPLOT_LIST_CASES} ${ARG_SCRIPT}
-    OUTPUT_VARIABLE cases ERROR_VARIABLE error RESULT_VARIABLE status
-    OUTPUT_STRIP_TRAILING_WHITESPACE)
-  if(NOT status EQUAL 0 OR cases STREQUAL "")
-    message(FATAL_ERROR "No cases read from ${ARG_SCRIPT}: ${error}")
-  endif()
-  string(REPLACE "\n" ";" cases "${cases}")
+  read_cases(cases ${ARG_SCRIPT} ${DAMPPLOT_HARNESS_PYTHON} -B ${DAMPPLOT_LIST_CASES} ${ARG_SCRIPT})
   foreach(case IN LISTS ARG_LEAVE_OUT)
     if(NOT case IN_LIST cases)
       message(FATAL_ERROR "${ARG_SCRIPT} has no case ${case} to leave out")
