@@ -27,7 +27,7 @@ import png
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "tests", "harness"))
-sys.path.insert(0, os.path.join(HERE, "..", "tests", "sixel"))
+sys.path.insert(0, os.path.join(HERE, "..", "tests", "terminal_graphics"))
 import dialogue  # noqa: E402  (the test harness)
 import kitty_stream  # noqa: E402
 import sixel_stream  # noqa: E402
