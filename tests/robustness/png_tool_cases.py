@@ -1,0 +1,302 @@
+#!/usr/bin/python3
+"""dampplot-png's output onto what is not a new plain file: every kind of -o target, the
+temporary file it writes through when ended meanwhile, and standard output a terminal.
+
+    png_tool_cases.py --binary dampplot --png-tool dampplot-png --close-window x_close_window CASE
+"""
+
+import os
+import resource
+import signal
+import socket
+import stat
+import subprocess
+import sys
+import tempfile
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "harness"))
+from run_checks import EXIT_TIMEOUT, blank_rows, expect_screen, main  # noqa: E402
+
+# --- dampplot-png's output targets ---------------------------------------------------------
+
+PNG_TYPICAL = ["--start", "0", "--end", "10", "-A", "2", "-a", "0.5", "-b", "0", "-c", "3"]
+PNG_TIMEOUT = 20.0
+LONG_NAME = "p" * 246 + ".png"  # 250 bytes: a legal name, with no room for 8 more
+
+
+def run_png(case, target, stdout=subprocess.PIPE, ignore_sigpipe=False):
+    def ignoring():
+        signal.signal(signal.SIGPIPE, signal.SIG_IGN)
+    return subprocess.run([case.options.png_tool, *PNG_TYPICAL, "-o", target],
+                          stdin=subprocess.DEVNULL, stdout=stdout, stderr=subprocess.PIPE,
+                          timeout=PNG_TIMEOUT, check=False,
+                          preexec_fn=ignoring if ignore_sigpipe else None)
+
+
+def file_kind(path):
+    mode = os.lstat(path).st_mode
+    for kind in ("LNK", "REG", "DIR", "CHR", "FIFO", "SOCK"):
+        if getattr(stat, "S_IS" + kind)(mode):
+            return kind.lower()
+    return "other"
+
+
+class OutputTarget:
+    """One -o target made in a private folder: `made` returns the -o value and what the run's
+    standard output and a reader of the target must be checked against."""
+
+    def __init__(self, what, made, status, kinds, error="", picture_in=None, mode=None,
+                 reader=False, stdout=subprocess.PIPE, ignore_sigpipe=False):
+        self.what, self.made, self.status, self.kinds = what, made, status, kinds
+        self.error, self.picture_in, self.mode = error, picture_in, mode
+        self.reader, self.stdout, self.ignore_sigpipe = reader, stdout, ignore_sigpipe
+
+
+def made_device(folder):
+    os.mknod(os.path.join(folder, "null"), 0o666 | stat.S_IFCHR, os.makedev(1, 3))
+    return "null"
+
+
+def made_link(name, target):
+    def made(folder):
+        os.symlink(target, os.path.join(folder, name))
+        return name
+    return made
+
+
+def made_file(name, mode, link=None):
+    def made(folder):
+        with open(os.path.join(folder, name), "wb") as old:
+            old.write(b"old contents")
+        os.chmod(os.path.join(folder, name), mode)
+        if link is not None:
+            os.symlink(name, os.path.join(folder, link))
+            return link
+        return name
+    return made
+
+
+def made_fifo(folder):
+    os.mkfifo(os.path.join(folder, "fifo"))
+    return "fifo"
+
+
+def made_socket(folder):
+    listener = socket.socket(socket.AF_UNIX)
+    listener.bind(os.path.join(folder, "socket"))
+    listener.close()
+    return "socket"
+
+
+def made_folder(folder):
+    os.mkdir(os.path.join(folder, "taken"))
+    return "taken/"
+
+
+# Anything but a regular file is written in place, as a shell's redirection writes it; a link is
+# followed; a regular file is replaced whole, keeping its permission bits. `kinds` are the
+# folder's entries afterwards; `picture_in` the entry (or "stdout") that holds the picture.
+OUTPUT_TARGETS = [
+    OutputTarget("a character device", made_device, 0, {"null": "chr"}),
+    OutputTarget("a link to standard output", made_link("stdout", "/proc/self/fd/1"), 0,
+                 {"stdout": "lnk"}, picture_in="stdout"),
+    OutputTarget("a FIFO with a reader", made_fifo, 0, {"fifo": "fifo"}, reader=True),
+    OutputTarget("a link to a regular file", made_file("plot.png", 0o640, link="link.png"), 0,
+                 {"plot.png": "reg", "link.png": "lnk"}, picture_in="plot.png", mode=0o640),
+    OutputTarget("a regular file kept private", made_file("plot.png", 0o600), 0,
+                 {"plot.png": "reg"}, picture_in="plot.png", mode=0o600),
+    OutputTarget("a link to nothing yet", made_link("link.png", "new.png"), 0,
+                 {"link.png": "lnk", "new.png": "reg"}, picture_in="new.png"),
+    OutputTarget("a name of 250 bytes", lambda folder: LONG_NAME, 0, {LONG_NAME: "reg"},
+                 picture_in=LONG_NAME),
+    OutputTarget("a socket", made_socket, 1, {"socket": "sock"},
+                 error="cannot write socket: No such device or address"),
+    OutputTarget("a folder named with a slash", made_folder, 1, {"taken": "dir"},
+                 error="cannot write taken/: Is a directory"),
+    # The tool ends by SIGPIPE, as other tools do when their reader is gone.
+    OutputTarget("standard output with no reader", lambda folder: "-", -signal.SIGPIPE, {},
+                 stdout="broken pipe"),
+    OutputTarget("standard output with no reader, SIGPIPE ignored", lambda folder: "-", 1, {},
+                 error="cannot write standard output: Broken pipe", stdout="broken pipe",
+                 ignore_sigpipe=True),
+]
+
+
+def check_output_target(case, target, picture):
+    with tempfile.TemporaryDirectory() as folder:
+        if target.made is made_device and os.geteuid() != 0:
+            return [f"{target.what}: needs root to make the device, not checked"], []
+        name = target.made(folder)
+        reader = None
+        if target.reader:  # a reader blocked on the FIFO until the tool opens it
+            reader = subprocess.Popen(["cat", os.path.join(folder, name)], stdout=subprocess.PIPE)
+        stdout = target.stdout
+        if stdout == "broken pipe":
+            stdout_read, stdout = os.pipe()
+            os.close(stdout_read)
+        try:
+            run = run_png(case, os.path.join(folder, name) if name != "-" else name, stdout,
+                          target.ignore_sigpipe)
+        except BaseException:
+            # A tool that never opened the FIFO leaves its reader blocked in open.
+            if reader is not None:
+                reader.kill()
+                reader.communicate()
+            raise
+        finally:
+            if target.stdout == "broken pipe":
+                os.close(stdout)
+        problems = []
+        if run.returncode != target.status:
+            problems.append(f"status {run.returncode}, expected {target.status}")
+        error = run.stderr.decode(errors="replace").replace(folder + "/", "")
+        expected_error = f"dampplot-png: {target.error}\n" if target.error else ""
+        if error != expected_error:
+            problems.append(f"standard error {error!r}, expected {expected_error!r}")
+        kinds = {entry: file_kind(os.path.join(folder, entry)) for entry in os.listdir(folder)}
+        if kinds != target.kinds:
+            problems.append(f"the folder holds {kinds}, expected {target.kinds}")
+        if reader is not None:
+            try:
+                received, _ = reader.communicate(timeout=PNG_TIMEOUT)
+            except subprocess.TimeoutExpired:
+                reader.kill()
+                received, _ = reader.communicate()
+            if received != picture:
+                problems.append(f"the FIFO's reader got {len(received)} bytes, not the picture")
+        if target.picture_in == "stdout":
+            if run.stdout != picture:
+                problems.append(f"standard output holds {len(run.stdout)} bytes, not the picture")
+        elif target.picture_in is not None and target.picture_in in kinds:
+            path = os.path.join(folder, target.picture_in)
+            with open(path, "rb") as written:
+                if written.read() != picture:
+                    problems.append(f"{target.picture_in} does not hold the picture")
+            if target.mode is not None and stat.S_IMODE(os.stat(path).st_mode) != target.mode:
+                problems.append(f"{target.picture_in} has mode "
+                                f"{stat.S_IMODE(os.stat(path).st_mode):o}, expected "
+                                f"{target.mode:o}")
+        return [], [f"{target.what}: {p}" for p in problems]
+
+
+def png_output_targets(case):
+    """Every -o target of the table, each in a private folder, against the picture the tool
+    writes to a new regular file."""
+    with tempfile.TemporaryDirectory() as folder:
+        reference = os.path.join(folder, "plot.png")
+        made = run_png(case, reference)
+        if made.returncode != 0:
+            raise AssertionError(f"the reference picture: status {made.returncode}, "
+                                 f"{made.stderr!r}")
+        with open(reference, "rb") as written:
+            picture = written.read()
+    failures = []
+    for target in OUTPUT_TARGETS:
+        notes, problems = check_output_target(case, target, picture)
+        for note in notes:
+            print(note)
+        failures += problems
+    if failures:
+        raise AssertionError("-o targets:\n  " + "\n  ".join(failures))
+
+
+# --- dampplot-png's temporary file -----------------------------------------------------------
+
+PNG_LARGEST = [*PNG_TYPICAL, "--scale=16"]  # a 10240x7680 picture: the longest write
+CATCH_ATTEMPTS = 20
+
+
+def temporary_in(folder):
+    return any(name.startswith(".out.png.") for name in os.listdir(folder))
+
+
+def caught_writing(tool, folder):
+    """Starts the tool on folder/out.png and stops it (SIGSTOP) while its temporary file is
+    there; returns the stopped process, or None if every attempt finished first."""
+    for _ in range(CATCH_ATTEMPTS):
+        proc = subprocess.Popen([tool, *PNG_LARGEST, "-o", os.path.join(folder, "out.png")],
+                                stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                stderr=subprocess.PIPE)
+        while proc.poll() is None and not temporary_in(folder):
+            pass
+        if proc.poll() is None:
+            os.kill(proc.pid, signal.SIGSTOP)
+            if temporary_in(folder):
+                return proc
+            os.kill(proc.pid, signal.SIGCONT)
+        proc.communicate(timeout=PNG_TIMEOUT)
+        for name in os.listdir(folder):
+            os.remove(os.path.join(folder, name))
+    return None
+
+
+def ended_while_writing(number):
+    def run(case, folder):
+        proc = caught_writing(case.options.png_tool, folder)
+        if proc is None:
+            return None, "the write always finished before it could be stopped"
+        os.kill(proc.pid, number)
+        os.kill(proc.pid, signal.SIGCONT)
+        proc.communicate(timeout=PNG_TIMEOUT)
+        return proc.returncode, ""
+    return run
+
+
+def beyond_the_file_size_limit(case, folder):
+    def one_block():  # as `ulimit -f 1` would
+        resource.setrlimit(resource.RLIMIT_FSIZE, (1024, 1024))
+    done = subprocess.run([case.options.png_tool, *PNG_TYPICAL, "-o",
+                           os.path.join(folder, "out.png")], stdin=subprocess.DEVNULL,
+                          capture_output=True, timeout=PNG_TIMEOUT, preexec_fn=one_block)
+    return done.returncode, ""
+
+
+# (what, how the write is ended, the status expected). No temporary file may be left beside the
+# output, nor a partial output: the folder is empty afterwards.
+PNG_TEMPORARIES = (
+    ("SIGTERM while writing", ended_while_writing(signal.SIGTERM), -signal.SIGTERM),
+    ("SIGINT while writing", ended_while_writing(signal.SIGINT), -signal.SIGINT),
+    ("SIGHUP while writing", ended_while_writing(signal.SIGHUP), -signal.SIGHUP),
+    ("the file size limit (ulimit -f 1)", beyond_the_file_size_limit, -signal.SIGXFSZ),
+)
+
+
+def png_temporaries(case):
+    failures = []
+    for what, ended, status in PNG_TEMPORARIES:
+        with tempfile.TemporaryDirectory() as folder:
+            got, problem = ended(case, folder)
+            left = sorted(os.listdir(folder))
+            if problem:
+                failures.append(f"{what}: {problem}")
+            elif got != status or left:
+                failures.append(f"{what}: status {got} (expected {status}), left {left}")
+    if failures:
+        raise AssertionError("dampplot-png's temporary file:\n  " + "\n  ".join(failures))
+
+
+def png_stdout_on_terminal(case):
+    """dampplot-png -o - with standard output a terminal: refused, status 2, nothing binary on
+    the terminal."""
+    run = case.start(args=[*PNG_TYPICAL, "-o", "-"], program=case.options.png_tool)
+    rows = blank_rows()
+    rows[0] = "dampplot-png: not writing a picture onto a terminal: give -o FILE, or pipe it"
+    rows[1] = "Try 'dampplot-png --help'."
+    status = run.wait_exit(EXIT_TIMEOUT)
+    if status != 2:
+        raise AssertionError(f"dampplot-png -o - on a terminal: status {status}\n" + run.dump())
+    if b"\x89PNG" in bytes(run.output):
+        raise AssertionError("dampplot-png -o - wrote the picture onto the terminal")
+    expect_screen(run, [rows], "dampplot-png -o - on a terminal")
+
+
+# name: (check, needs a display)
+CASES = {
+    "png_output_targets": (png_output_targets, False),
+    "png_temporaries": (png_temporaries, False),
+    "png_stdout_on_terminal": (png_stdout_on_terminal, False),
+}
+
+
+if __name__ == "__main__":
+    sys.exit(main(__doc__, CASES))
