@@ -9,7 +9,7 @@
 #include "base/run_stop.h"
 #include "platform/console/console.h"
 #include "platform/console/memory_console_io.h"
-#include "tests/numerics/real_test_support.h"
+#include "tests/support/real_test_support.h"
 
 namespace dampplot {
 namespace {

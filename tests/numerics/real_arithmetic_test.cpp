@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "numerics/real.h"
-#include "tests/numerics/real_test_support.h"
+#include "tests/support/real_test_support.h"
 
 namespace dampplot {
 namespace {

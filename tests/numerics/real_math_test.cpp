@@ -8,7 +8,7 @@
 #include "numerics/real.h"
 #include "numerics/real_core.h"
 #include "numerics/real_text.h"
-#include "tests/numerics/real_test_support.h"
+#include "tests/support/real_test_support.h"
 
 namespace dampplot {
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/numerics/real_test_support.h"
+#include "tests/support/real_test_support.h"
 
 namespace dampplot {
 namespace {
