@@ -65,10 +65,10 @@ std::string HelpText() {
          "106 a value that is not a number; 200, 205, 207 a run-time error of the\n"
          "computation or the plot (each with its reason on standard error); 255\n"
          "interrupted, or the window closed; 70 an internal fault (memory exhausted,\n"
-         "say). A signal that ends the run puts the terminal back and ends it by that\n"
-         "signal.\n"
+         "say); 1 the answer to --help or --version could not be written. A signal\n"
+         "that ends the run puts the terminal back and ends it by that signal.\n"
          "\n"
-         "Full documentation: man dampplot\n";
+         "Full documentation: man dampplot (in the source tree: man packaging/dampplot.1)\n";
 }
 
 std::string VersionText(std::string_view program) {
@@ -82,7 +82,7 @@ int PrintAnswer(std::string_view program, const std::string& text) {
   if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
     std::fprintf(stderr, "%.*s: cannot write standard output: %s\n",
                  static_cast<int>(program.size()), program.data(), std::strerror(errno));
-    return 1;
+    return kUnwrittenAnswerStatus;
   }
   return 0;
 }

@@ -32,8 +32,11 @@ std::string UnusedArgumentsNotice(const std::vector<std::string>& unused);
 std::string HelpText();
 std::string VersionText(std::string_view program);
 
-// Writes a help or version text to standard output: status 0, or 1 with one line on standard
-// error when it could not be written whole (a closed or full output).
+// The status of a help or version text that could not be written.
+inline constexpr int kUnwrittenAnswerStatus = 1;
+
+// Writes a help or version text to standard output: status 0, or kUnwrittenAnswerStatus with one
+// line on standard error when it could not be written whole (a closed or full output).
 int PrintAnswer(std::string_view program, const std::string& text);
 
 }  // namespace dampplot

@@ -305,7 +305,8 @@ std::string PngHelp() {
          "  --table      no picture: the samples as tab-separated text on standard output:\n"
          "               '#' lines with the values and the range (YMin, YMax), a header row\n"
          "               x, f1, f2, f3, and the 200 samples\n"
-         "  -h, --help   this text, and --version the version\n"
+         "  -h, --help   this text\n"
+         "  --version    the version\n"
          "Errors go to standard error: a wrong option with the usage, a run-time error as\n"
          "\"Runtime error NNN at <phase>.\" and its reason, the lines dampplot writes.\n"
          "Exit status: 0 done; 1 the output could not be written (no file is left behind);\n"
@@ -317,7 +318,9 @@ std::string PngHelp() {
          "A file is written under a temporary name beside it (.FILE.XXXXXX), then renamed; a\n"
          "signal that ends the tool meanwhile (SIGTERM, SIGINT, SIGHUP, SIGXFSZ at the limit\n"
          "of ulimit -f, ...) removes it first. Only SIGKILL, which no program can catch,\n"
-         "leaves it behind.\n";
+         "leaves it behind.\n"
+         "Full documentation: man dampplot-png\n"
+         "  (in the source tree: man packaging/dampplot-png.1)\n";
 }
 
 }  // namespace dampplot

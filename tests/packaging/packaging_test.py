@@ -126,6 +126,12 @@ def check_installed_programs(root, transcript):
         answer = run(["dampplot", *args], env=env)
         check(answer.returncode == 0 and answer.stdout.startswith(first_line)
               and answer.stderr == b"", f"dampplot {' '.join(args)}: {answer}")
+    # The page --help sends the user to is one the installation has.
+    for program in ("dampplot", "dampplot-png"):
+        named = re.search(rb"^Full documentation: man ([\w-]+)",
+                          run([program, "--help"], env=env).stdout, re.M)
+        page = named and os.path.join(root, "share/man/man1", named.group(1).decode() + ".1.gz")
+        check(page and os.path.isfile(page), f"{program} --help names an installed page: {named}")
     # After "--" nothing is an option: the dialogue starts and finds its input ended.
     after_dashes = run(["dampplot", "--", "--help"], env=env)
     check(after_dashes.returncode == 106, f"dampplot -- --help: {after_dashes.returncode}")
