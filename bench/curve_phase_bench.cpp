@@ -10,10 +10,9 @@
 
 #include "devices/terminal/terminal_io.h"
 #include "display/screens.h"
-#include "driver/program_flow.h"
+#include "driver/run_steps.h"
 #include "platform/windowless_devices.h"
 #include "session/plot_session.h"
-#include "session/sample_tables.h"
 #include "tests/support/sessions.h"
 
 namespace dampplot {
@@ -34,15 +33,20 @@ int Measure() {
   TerminalIo io;
   WindowlessDevices devices(io);
   Platform& platform = devices.platform;
-  EnterGraphics(session, platform);
-  DrawPlotScreen(session, platform);
-
-  const double cpu_before = CpuMilliseconds();
-  const auto wall_before = std::chrono::steady_clock::now();
-  DrawCurves(session, platform);
-  const std::chrono::duration<double, std::milli> wall =
-      std::chrono::steady_clock::now() - wall_before;
-  const double cpu = CpuMilliseconds() - cpu_before;
+  // The plot's steps as the program has them, the curves timed.
+  double cpu = 0;
+  std::chrono::duration<double, std::milli> wall{};
+  for (const PhaseStep& step : RunSteps(RunPart::kPlot)) {
+    if (step.phase != Phase::kDrawCurves) {
+      step.operation(session, platform, {});
+      continue;
+    }
+    const double cpu_before = CpuMilliseconds();
+    const auto wall_before = std::chrono::steady_clock::now();
+    step.operation(session, platform, {});
+    wall = std::chrono::steady_clock::now() - wall_before;
+    cpu = CpuMilliseconds() - cpu_before;
+  }
 
   constexpr int kPauses = 3 * (SampleCount - 1);
   std::printf("pauses %d\npause_ms %d\nwall_ms %.3f\ncpu_ms %.3f\n", kPauses, CurveStepDelay,

@@ -1,5 +1,7 @@
 #include "driver/parameter_dialogue.h"
 
+#include <array>
+#include <cstddef>
 #include <string>
 
 #include "base/run_stop.h"
@@ -18,15 +20,26 @@ std::string Banner() {
 
 namespace {
 
+// The prompts of the six values, in the order they are asked.
+constexpr std::array<std::string_view, 6> kPrompts = {
+    "Podaj poczatkowa wartosc przedzialu a:",
+    "Podaj koncowa wartosc przedzialu b:",
+    "Podaj A:",
+    "Podaj a:",
+    "Podaj b:",
+    "Podaj c:",
+};
+
 // Every statement of the dialogue is followed by CheckIo.
 void Say(Console& console, std::string_view line) {
   console.WriteLine(line);
   console.CheckIo();
 }
 
-// A prompt on a line of its own, then the value from the next line typed.
-void Ask(Console& console, std::string_view prompt, Real& field) {
-  Say(console, prompt);
+// Prompt `index` on a line of its own, then the value from the next line typed.
+void Ask(Console& console, const std::function<void(int)>& prompt_shown, int index, Real& field) {
+  Say(console, kPrompts[static_cast<std::size_t>(index)]);
+  if (prompt_shown) prompt_shown(index);
   field = ReadReal(console);
   console.SkipLine();
   Explained([&] { console.CheckIo(); },
@@ -38,7 +51,8 @@ void Ask(Console& console, std::string_view prompt, Real& field) {
 
 }  // namespace
 
-void ReadParameters(PlotSession& session, Platform& platform) {
+void ReadParameters(PlotSession& session, Platform& platform,
+                    const std::function<void(int index)>& prompt_shown) {
   Console& console = platform.console;
   Say(console, Banner());
   Say(console, "");
@@ -47,15 +61,15 @@ void ReadParameters(PlotSession& session, Platform& platform) {
   Say(console, " pochodna oraz calke f(x)");
   Say(console, "w przedziale od a do x .");
   Say(console, "");
-  Ask(console, "Podaj poczatkowa wartosc przedzialu a:", session.IntervalStart);
-  Ask(console, "Podaj koncowa wartosc przedzialu b:", session.IntervalEnd);
+  Ask(console, prompt_shown, 0, session.IntervalStart);
+  Ask(console, prompt_shown, 1, session.IntervalEnd);
   Say(console, "");
   Say(console, "Teraz podasz wpolczynniki funckji.");
   Say(console, "");
-  Ask(console, "Podaj A:", session.Amplitude);
-  Ask(console, "Podaj a:", session.Decay);
-  Ask(console, "Podaj b:", session.ExpShift);
-  Ask(console, "Podaj c:", session.Frequency);
+  Ask(console, prompt_shown, 2, session.Amplitude);
+  Ask(console, prompt_shown, 3, session.Decay);
+  Ask(console, prompt_shown, 4, session.ExpShift);
+  Ask(console, prompt_shown, 5, session.Frequency);
 }
 
 }  // namespace dampplot

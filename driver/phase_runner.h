@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "base/run_stop.h"
+#include "driver/phase.h"
 #include "platform/console/console.h"
 
 namespace dampplot {
@@ -38,10 +39,10 @@ class PhaseRunner {
   // True once Run's steps have returned: the run ended normally, not by an error or a stop.
   bool Completed() const { return completed_; }
 
-  // One phase operation, inside Run: a run-time error in it is reported at `name`.
+  // One phase operation, inside Run: a run-time error in it is reported at the phase's name.
   template <typename Operation>
-  void Phase(std::string_view name, Operation&& operation) {
-    phase_ = name;
+  void InPhase(Phase phase, Operation&& operation) {
+    phase_ = PhaseName(phase);
     operation();
     phase_ = kOutsidePhasesLocation;
   }

@@ -6,11 +6,7 @@
 
 #include "base/run_stop.h"
 #include "display/sample_readout.h"
-#include "display/screens.h"
-#include "driver/parameter_dialogue.h"
 #include "driver/phase_runner.h"
-#include "driver/window_title.h"
-#include "session/sample_tables.h"
 
 namespace dampplot {
 
@@ -33,7 +29,7 @@ void EnterGraphics(PlotSession& session, Platform& platform) {
   }
 }
 
-RunEnd RunProgram(Platform& platform, const PhaseListener& listener, std::string_view notice) {
+RunEnd RunProgram(Platform& platform, const RunListener& listener, std::string_view notice) {
   PlotSession session;
   std::optional<SampleReadout> readout;
   // However the run ends, the window no longer reads the session out.
@@ -42,34 +38,18 @@ RunEnd RunProgram(Platform& platform, const PhaseListener& listener, std::string
     ~ReadoutEnd() { graph.SetPointerReadout(nullptr); }
   } readout_end{platform.graph};
   PhaseRunner phases(platform.console);
-  const auto phase = [&](std::string_view name, auto&& operation) {
-    if (listener) listener(name, session);
-    phases.Phase(name, operation);
-  };
   const int status = phases.Run([&] {
     platform.console.ClearScreen();
     if (!notice.empty()) platform.console.WriteMessage(notice);
-    phase("ReadParameters", [&] { ReadParameters(session, platform); });
-    phase("BuildSampleTables", [&] { BuildSampleTables(session); });
-    phase("BuildIntegralTable", [&] { BuildIntegralTable(session); });
-    phase("FindValueRange", [&] { FindValueRange(session); });
-
-    platform.graph.SetWindowTitle(std::string(kSplashWindowTitle));
-    phase("EnterGraphics", [&] { EnterGraphics(session, platform); });
-    phase("ShowSplash", [&] { ShowSplash(session, platform); });
-
-    platform.graph.SetWindowTitle(PlotWindowTitle(session));
-    phase("EnterGraphics", [&] { EnterGraphics(session, platform); });
-    phase("DrawPlotScreen", [&] { DrawPlotScreen(session, platform); });
-    // The values under the pointer while the curves are drawn and after; the picture is not
-    // touched.
-    readout.emplace(session);
-    platform.graph.SetPointerReadout(&*readout);
-    phase("DrawCurves", [&] { DrawCurves(session, platform); });
-
-    if (listener) listener("ReadKey", session);
-    platform.console.ReadKey();
-    platform.graph.CloseGraph();
+    for (const PhaseStep& step : RunSteps()) {
+      if (step.phase == Phase::kDrawCurves) {
+        // The values under the pointer while the curves are drawn and after; the picture is not
+        // touched.
+        readout.emplace(session);
+        platform.graph.SetPointerReadout(&*readout);
+      }
+      RunStep(step, phases, session, platform, listener);
+    }
   });
   return {status, phases.Completed()};
 }

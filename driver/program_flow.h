@@ -1,9 +1,9 @@
 // The one pass of a run, from the cleared console to the exit status.
 #pragma once
 
-#include <functional>
 #include <string_view>
 
+#include "driver/run_steps.h"
 #include "platform/platform.h"
 #include "session/plot_session.h"
 
@@ -16,20 +16,17 @@ inline constexpr std::string_view kSplashWindowTitle =
 // in one line on standard error.
 void EnterGraphics(PlotSession& session, Platform& platform);
 
-// Told as each phase operation begins, and as the last key is awaited ("ReadKey"), with the
-// session as the phases before have left it: the page says what is on its screen.
-using PhaseListener = std::function<void(std::string_view phase, const PlotSession& session)>;
-
 struct RunEnd {
   int status = 0;  // the exit status
   // The run went through to its last key; a run-time error, "Graph Error" or a stop is not.
   bool normal = false;
 };
 
-// Runs the program on `platform` and returns how it ended. A run-time error is reported here,
-// with the phase it stopped in as its location. `notice`, unless empty, is a line for standard
+// Runs the program's steps (RunSteps) on `platform` and returns how it ended. A run-time error
+// is reported here, with the phase it stopped in as its location. `listener` hears each phase
+// begin, and each prompt of the dialogue shown. `notice`, unless empty, is a line for standard
 // error once the screen is cleared (before, it would be cleared away with the rest).
-RunEnd RunProgram(Platform& platform, const PhaseListener& listener = {},
+RunEnd RunProgram(Platform& platform, const RunListener& listener = {},
                   std::string_view notice = {});
 
 }  // namespace dampplot

@@ -9,13 +9,11 @@
 #include <cstring>
 #include <string>
 
-#include "display/screens.h"
-#include "driver/program_flow.h"
+#include "driver/run_steps.h"
 #include "packaging/icon.h"
 #include "platform/console/memory_console_io.h"
 #include "platform/windowless_devices.h"
 #include "session/plot_session.h"
-#include "session/sample_tables.h"
 
 namespace {
 
@@ -49,15 +47,12 @@ int main(int argc, char** argv) {
   session.Amplitude = Real::FromInt(2);
   session.Decay = Real::FromInt(1) / Real::FromInt(2);
   session.Frequency = Real::FromInt(3);
-  BuildSampleTables(session);
-  BuildIntegralTable(session);
-  FindValueRange(session);
 
   MemoryConsoleIo io("");
   WindowlessDevices devices(io);
-  EnterGraphics(session, devices.platform);
-  DrawPlotScreen(session, devices.platform);
-  DrawCurves(session, devices.platform);
+  for (const RunPart part : {RunPart::kComputation, RunPart::kPlot}) {
+    for (const PhaseStep& step : RunSteps(part)) step.operation(session, devices.platform, {});
+  }
 
   const IndexedImage icon = Enlarged(PlotIcon(devices.graph.Pixels()), scale);
   const std::string path = argv[1];

@@ -9,14 +9,12 @@
 #include <vector>
 
 #include "devices/png/png_image.h"
-#include "display/screens.h"
 #include "driver/command_line.h"
 #include "driver/phase_runner.h"
-#include "driver/program_flow.h"
+#include "driver/run_steps.h"
 #include "platform/console/memory_console_io.h"
 #include "platform/windowless_devices.h"
 #include "session/plot_session.h"
-#include "session/sample_tables.h"
 #include "tools/output_file.h"
 #include "tools/png_options.h"
 #include "tools/png_tool_texts.h"
@@ -51,23 +49,12 @@ class PictureRun {
 
   // The exit status of the phases: 0, or the run-time error reported on standard error.
   int Compute() {
-    return Shown(phases_.Run([this] {
-      phases_.Phase("BuildSampleTables", [this] { BuildSampleTables(session_); });
-      phases_.Phase("BuildIntegralTable", [this] { BuildIntegralTable(session_); });
-      phases_.Phase("FindValueRange", [this] { FindValueRange(session_); });
-    }));
+    return Shown(phases_.Run([this] { RunStepsOf(RunPart::kComputation); }));
   }
 
   int Draw(bool splash) {
-    int status = phases_.Run([this, splash] {
-      phases_.Phase("EnterGraphics", [this] { EnterGraphics(session_, platform_); });
-      if (splash) {
-        phases_.Phase("ShowSplash", [this] { ShowSplash(session_, platform_); });
-      } else {
-        phases_.Phase("DrawPlotScreen", [this] { DrawPlotScreen(session_, platform_); });
-        phases_.Phase("DrawCurves", [this] { DrawCurves(session_, platform_); });
-      }
-    });
+    int status =
+        phases_.Run([this, splash] { RunStepsOf(splash ? RunPart::kSplash : RunPart::kPlot); });
     // "Graph Error" ends the program with status 0, but here no picture could be made.
     if (status == 0 && session_.GraphStatus != 0) status = kOutputFailedStatus;
     return Shown(status);
@@ -77,6 +64,10 @@ class PictureRun {
   const Framebuffer& Picture() const { return devices_.graph.Pixels(); }
 
  private:
+  void RunStepsOf(RunPart part) {
+    for (const PhaseStep& step : RunSteps(part)) RunStep(step, phases_, session_, platform_);
+  }
+
   // What the console would have shown (the run-time error message, "Graph Error") is the
   // tool's diagnostic, so it goes to standard error, followed by the lines dampplot writes
   // there (the reason of the error).

@@ -52,9 +52,24 @@ EM_JS(void, dampplot_line_read, (const char* bytes, int length), {
   Module.page.lineRead(HEAPU8.slice(bytes, bytes + length));
 });
 
-EM_JS(void, dampplot_phase_begins, (const char* phase, int phase_length, const char* values,
-                                    int values_length), {
-  Module.page.phaseBegins(UTF8ToString(phase, phase_length), UTF8ToString(values, values_length));
+EM_JS(void, dampplot_phase_begins, (const char* name, int length, int key_awaited), {
+  Module.page.phaseBegins(UTF8ToString(name, length), key_awaited !== 0);
+});
+
+EM_JS(void, dampplot_prompt_shown, (int index), {
+  Module.page.promptShown(index);
+});
+
+EM_JS(void, dampplot_splash_shown, (), {
+  Module.page.splashShown();
+});
+
+EM_JS(void, dampplot_plot_begins, (const char* values, int length), {
+  Module.page.plotBegins(UTF8ToString(values, length));
+});
+
+EM_JS(void, dampplot_plot_drawn, (const char* values, int length), {
+  Module.page.plotDrawn(UTF8ToString(values, length));
 });
 
 EM_JS(void, dampplot_run_ended, (int status), {
@@ -132,9 +147,24 @@ void LineRead(std::string_view line) {
   dampplot_line_read(line.data(), static_cast<int>(line.size()));
 }
 
-void PhaseBegins(std::string_view phase, std::string_view values) {
-  dampplot_phase_begins(phase.data(), static_cast<int>(phase.size()), values.data(),
-                        static_cast<int>(values.size()));
+void PhaseBegins(std::string_view name, bool key_awaited) {
+  dampplot_phase_begins(name.data(), static_cast<int>(name.size()), key_awaited ? 1 : 0);
+}
+
+void PromptShown(int index) {
+  dampplot_prompt_shown(index);
+}
+
+void SplashShown() {
+  dampplot_splash_shown();
+}
+
+void PlotBegins(std::string_view values) {
+  dampplot_plot_begins(values.data(), static_cast<int>(values.size()));
+}
+
+void PlotDrawn(std::string_view values) {
+  dampplot_plot_drawn(values.data(), static_cast<int>(values.size()));
 }
 
 void RunEnded(int status) {

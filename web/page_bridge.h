@@ -40,9 +40,17 @@ void PaintCanvas(const std::uint8_t* rgba, int x, int y, int width, int height);
 
 // A line the dialogue read, as edited: the page types a run's lines again on request.
 void LineRead(std::string_view line);
-// A phase of the run begins. `values` are the texts the page tells it with, one a line: for
-// the plot the six values typed, and once the curves are drawn the value range too.
-void PhaseBegins(std::string_view phase, std::string_view values);
+// A phase of the run begins: the page marks it by its name, and takes a tap on the picture for
+// a key while `key_awaited` (the splash, the finished plot).
+void PhaseBegins(std::string_view name, bool key_awaited);
+// The dialogue shows prompt `index` (0 to 5) and reads its value next: the page types a link's
+// value for it.
+void PromptShown(int index);
+// What the page tells of the graphics screen: the splash; the plot being drawn, `values` the
+// six values typed, one a line; the plot drawn, `values` followed by the value range's two.
+void SplashShown();
+void PlotBegins(std::string_view values);
+void PlotDrawn(std::string_view values);
 
 // The run is over: the page shows its status and offers another run.
 void RunEnded(int status);

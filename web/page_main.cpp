@@ -2,7 +2,6 @@
 // graphics on the page's canvas. When the run ends the page shows the exit status.
 #include <exception>
 #include <string>
-#include <string_view>
 
 #include "base/run_stop.h"
 #include "driver/program_flow.h"
@@ -13,20 +12,31 @@
 
 namespace {
 
-// What the page says of a phase: the plot's six values, and the value range once it is drawn.
-void TellPhase(std::string_view phase, const dampplot::PlotSession& session) {
-  using dampplot::ShortRealText;
+// The plot's six values, one a line: what the page describes the plot with.
+std::string ValuesText(const dampplot::PlotSession& session) {
   std::string values;
-  if (phase == "DrawPlotScreen" || phase == "ReadKey") {
-    for (const dampplot::Real value :
-         {session.IntervalStart, session.IntervalEnd, session.Amplitude, session.Decay,
-          session.ExpShift, session.Frequency}) {
-      values += ShortRealText(value) + "\n";
-    }
+  for (const dampplot::Real value : {session.IntervalStart, session.IntervalEnd, session.Amplitude,
+                                     session.Decay, session.ExpShift, session.Frequency}) {
+    values += dampplot::ShortRealText(value) + "\n";
   }
-  if (phase == "ReadKey")
-    values += ShortRealText(session.YMin) + "\n" + ShortRealText(session.YMax);
-  dampplot::page::PhaseBegins(phase, values);
+  return values;
+}
+
+// What the page says of a phase: its name; for the plot the six values, and the value range
+// once it is drawn.
+void TellPhase(dampplot::Phase phase, const dampplot::PlotSession& session) {
+  using dampplot::Phase;
+  using dampplot::ShortRealText;
+  dampplot::page::PhaseBegins(dampplot::PhaseName(phase),
+                              phase == Phase::kShowSplash || phase == Phase::kReadKey);
+  if (phase == Phase::kShowSplash) {
+    dampplot::page::SplashShown();
+  } else if (phase == Phase::kDrawPlotScreen) {
+    dampplot::page::PlotBegins(ValuesText(session));
+  } else if (phase == Phase::kReadKey) {
+    dampplot::page::PlotDrawn(ValuesText(session) + ShortRealText(session.YMin) + "\n" +
+                              ShortRealText(session.YMax));
+  }
 }
 
 // The devices of a run on the page, wired once: the page's terminal as the console, and its
@@ -42,7 +52,9 @@ struct PageDevices {
 int Run() {
   try {
     PageDevices devices;
-    return dampplot::RunProgram(devices.platform, TellPhase).status;
+    return dampplot::RunProgram(devices.platform, {.phase_begins = TellPhase,
+                                                   .prompt_shown = dampplot::page::PromptShown})
+        .status;
   } catch (const std::exception& fault) {
     dampplot::page::WriteToTerminal(std::string("dampplot: internal error: ") + fault.what() +
                                     "\n");

@@ -188,16 +188,41 @@ TEST(Flow, PhaseListenerHearsEachPhaseWithTheSessionSoFar) {
     std::vector<std::string> heard;
     Real amplitude_at_plot;
     Real range_at_key;
-    run.Start([&](std::string_view phase, const PlotSession& session) {
-      heard.emplace_back(phase);
-      if (phase == "DrawPlotScreen") amplitude_at_plot = session.Amplitude;
-      if (phase == "ReadKey") range_at_key = session.YMax - session.YMin;
-    });
+    run.Start({.phase_begins = [&](Phase phase, const PlotSession& session) {
+      heard.emplace_back(PhaseName(phase));
+      if (phase == Phase::kDrawPlotScreen) amplitude_at_plot = session.Amplitude;
+      if (phase == Phase::kReadKey) range_at_key = session.YMax - session.YMin;
+    }});
     EXPECT_EQ(heard, c.phases) << c.answers;
     if (heard.size() == 10) {
       EXPECT_EQ(amplitude_at_plot, Real::FromInt(2));
       EXPECT_GT(range_at_key, Real::FromInt(9)) << "about -3.75 to 6";
     }
+  }
+}
+
+// Each prompt is told once, by its index, when it stands on the console and before its value is
+// read: blank lines typed before a value ask nothing again, and a value that is not a number
+// asks nothing more.
+TEST(Flow, PromptListenerHearsEachPromptOnceItIsShown) {
+  const struct {
+    std::string answers;
+    std::vector<int> prompts;
+  } cases[] = {
+      {kTypicalAnswers + "  ", {0, 1, 2, 3, 4, 5}},
+      {"\n  \n0\n\n10\n2\n\n\n0.5\n0\n3\n  ", {0, 1, 2, 3, 4, 5}},
+      {"0 10 2\n5\n", {0, 1, 2}},
+      {"0\n1.5x\n", {0, 1}},
+  };
+  for (const auto& c : cases) {
+    ScriptedRun run(c.answers);
+    std::vector<int> heard;
+    run.Start({.prompt_shown = [&](int index) {
+      heard.push_back(index);
+      EXPECT_TRUE(run.Output().ends_with(kDialoguePrompts[static_cast<std::size_t>(index)]))
+          << "prompt " << index << " is on the console: " << run.Output();
+    }});
+    EXPECT_EQ(heard, c.prompts) << c.answers;
   }
 }
 

@@ -19,25 +19,28 @@ TEST(PhaseRunner, StatusAndMessageForEachWayTheStepsEnd) {
     int status;
     std::string message;
   } cases[] = {
-      {"steps return", [](PhaseRunner& p) { p.Phase("A", [] {}); }, 0, ""},
-      {"error in a phase", [](PhaseRunner& p) { p.Phase("A", [] { throw RunError(205); }); }, 205,
-       "Runtime error 205 at A.\n"},
+      {"steps return", [](PhaseRunner& p) { p.InPhase(Phase::kReadParameters, [] {}); }, 0, ""},
+      {"error in a phase",
+       [](PhaseRunner& p) { p.InPhase(Phase::kBuildSampleTables, [] { throw RunError(205); }); },
+       205, "Runtime error 205 at BuildSampleTables.\n"},
       {"error in the second phase",
        [](PhaseRunner& p) {
-         p.Phase("A", [] {});
-         p.Phase("B", [] { throw RunError(200); });
+         p.InPhase(Phase::kEnterGraphics, [] {});
+         p.InPhase(Phase::kDrawPlotScreen, [] { throw RunError(200); });
        },
-       200, "Runtime error 200 at B.\n"},
+       200, "Runtime error 200 at DrawPlotScreen.\n"},
       {"error after the last phase",
        [](PhaseRunner& p) {
-         p.Phase("A", [] {});
+         p.InPhase(Phase::kDrawCurves, [] {});
          throw RunError(207);
        },
        207, "Runtime error 207 at dampplot.\n"},
       {"error before any phase", [](PhaseRunner&) { throw RunError(106); }, 106,
        "Runtime error 106 at dampplot.\n"},
-      {"stop in a phase", [](PhaseRunner& p) { p.Phase("A", [] { throw Halt(255); }); }, 255, ""},
-      {"stop with status 0", [](PhaseRunner& p) { p.Phase("A", [] { throw Halt(0); }); }, 0, ""},
+      {"stop in a phase",
+       [](PhaseRunner& p) { p.InPhase(Phase::kReadKey, [] { throw Halt(255); }); }, 255, ""},
+      {"stop with status 0",
+       [](PhaseRunner& p) { p.InPhase(Phase::kEnterGraphics, [] { throw Halt(0); }); }, 0, ""},
   };
   for (const auto& c : cases) {
     MemoryConsoleIo io("");

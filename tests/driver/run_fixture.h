@@ -41,7 +41,7 @@ struct ScriptedRun {
                        MemoryConsoleIo::InputKind kind = MemoryConsoleIo::InputKind::kPiped)
       : io(std::move(input), kind), screen(window_opens), console(io), graph(screen, console) {}
 
-  int Start(const PhaseListener& listener = {}) { return RunProgram(platform, listener).status; }
+  int Start(const RunListener& listener = {}) { return RunProgram(platform, listener).status; }
   const std::string& Output() const { return io.Output(); }
 
   MemoryConsoleIo io;

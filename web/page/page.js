@@ -21,15 +21,7 @@
   // A value from a link is cut to what one line of the dialogue holds.
   const LINK_VALUE_BYTES = 126;
   const INTERRUPT_KEY = 3; // Ctrl+C as the terminal sends it
-  // The dialogue's prompts, in order, and the link's names for the values they ask.
-  const PROMPTS = [
-    'Podaj poczatkowa wartosc przedzialu a:',
-    'Podaj koncowa wartosc przedzialu b:',
-    'Podaj A:',
-    'Podaj a:',
-    'Podaj b:',
-    'Podaj c:',
-  ];
+  // The link's names for the values the dialogue's six prompts ask, in order.
   const VALUE_NAMES = ['start', 'end', 'A', 'a', 'b', 'c'];
   // What each run-time error means, to someone who typed the values.
   const ERROR_MEANINGS = {
@@ -223,7 +215,7 @@
   // What one run has been given and not yet taken, and the wait it may be in.
   class Run {
     // `typedAhead`: bytes typed before the run asks for them; `linkValues`: six texts or
-    // nulls, each typed when its prompt is shown.
+    // nulls, each typed when the program shows its prompt.
     constructor(typedAhead, linkValues) {
       this.typed = [...typedAhead]; // bytes typed into the terminal
       this.pressed = [];    // keydown events on the canvas
@@ -234,8 +226,6 @@
       this.output = '';     // the tail of what was written, for the run-time error's line
       this.linesRead = [];  // the dialogue's lines, as edited
       this.linkValues = linkValues;
-      this.promptsSeen = 0;
-      this.dialogueText = ''; // written since the last prompt seen
       this.pictured = false; // the canvas has shown something in this run
       this.values = null;    // the plot's six values, as the program tells them
       this.messages = [];    // the program's lines for standard error
@@ -262,21 +252,10 @@
       this.arrived();
     }
 
-    // A link's value is typed once the dialogue shows its prompt.
-    watchPrompts(text) {
-      if (!this.linkValues || this.promptsSeen >= PROMPTS.length) return;
-      this.dialogueText += text;
-      for (;;) {
-        const prompt = PROMPTS[this.promptsSeen];
-        const at = this.dialogueText.indexOf(prompt);
-        if (at < 0) break;
-        this.dialogueText = this.dialogueText.slice(at + prompt.length);
-        const value = this.linkValues[this.promptsSeen];
-        this.promptsSeen += 1;
-        if (value !== null) this.type(encoder.encode(`${value}\r`));
-        if (this.promptsSeen >= PROMPTS.length) break;
-      }
-      if (this.dialogueText.length > 4096) this.dialogueText = this.dialogueText.slice(-256);
+    // A link's value is typed once the dialogue shows its prompt, `index` 0 to 5.
+    promptShown(index) {
+      const value = this.linkValues ? this.linkValues[index] : null;
+      if (value !== null && value !== undefined) this.type(encoder.encode(`${value}\r`));
     }
 
     // The calls the program makes (web/page_bridge.cpp).
@@ -287,7 +266,6 @@
           const text = decoder.decode(bytes);
           this.output = (this.output + text).slice(-512);
           if (graphicsShown()) this.shownWhileGraphics += text;
-          else this.watchPrompts(text);
         },
         terminalInputLength: () => this.typed.length,
         takeTerminalInput: (length) => Uint8Array.from(this.typed.splice(0, length)),
@@ -336,7 +314,14 @@
         lineRead: (bytes) => {
           this.linesRead.push(decoder.decode(bytes));
         },
-        phaseBegins: (phase, valueText) => this.phaseBegins(phase, valueText.split('\n')),
+        phaseBegins: (name, keyAwaited) => {
+          document.body.dataset.phase = name;
+          this.tapIsKey = keyAwaited;
+        },
+        promptShown: (index) => this.promptShown(index),
+        splashShown: () => this.splashShown(),
+        plotBegins: (valueText) => this.plotBegins(valueText.split('\n')),
+        plotDrawn: (valueText) => this.plotDrawn(valueText.split('\n')),
         ended: (status) => this.ended(status),
         message: (line) => this.messages.push(line),
         takePointer: () => {
@@ -350,25 +335,28 @@
       };
     }
 
-    phaseBegins(phase, values) {
-      document.body.dataset.phase = phase;
-      this.tapIsKey = phase === 'ShowSplash' || phase === 'ReadKey';
-      if (phase === 'ShowSplash') {
-        canvas.setAttribute('aria-label', 'Splash screen: the program\'s caption in large ' +
-          'black letters on white, and below it, in red, "press any key".');
-        say('Splash screen. Press any key, or tap the picture, to go on to the plot.');
-      } else if (phase === 'DrawPlotScreen') {
-        this.values = values.slice(0, 6);
-        const plotted = describeFunction(this.values);
-        canvas.setAttribute('aria-label', `Plot of ${plotted}, being drawn.`);
-        say(`Drawing the plot of ${plotted}.`);
-      } else if (phase === 'ReadKey') {
-        const plotted = describeFunction(values.slice(0, 6));
-        const range = `values from ${values[6]} to ${values[7]}`;
-        canvas.setAttribute('aria-label', `Plot of ${plotted}: the function in green, its ` +
-          `derivative in red and its running integral in yellow, ${range}.`);
-        say(`Plot drawn: ${plotted}, ${range}. Press any key, or tap the picture, to end.`);
-      }
+    // What a screen reader is told of the graphics screen.
+    splashShown() {
+      canvas.setAttribute('aria-label', 'Splash screen: the program\'s caption in large ' +
+        'black letters on white, and below it, in red, "press any key".');
+      say('Splash screen. Press any key, or tap the picture, to go on to the plot.');
+    }
+
+    // `values`: the six values, start to c.
+    plotBegins(values) {
+      this.values = values.slice(0, 6);
+      const plotted = describeFunction(this.values);
+      canvas.setAttribute('aria-label', `Plot of ${plotted}, being drawn.`);
+      say(`Drawing the plot of ${plotted}.`);
+    }
+
+    // `values`: the six values, then the value range's least and greatest.
+    plotDrawn(values) {
+      const plotted = describeFunction(values.slice(0, 6));
+      const range = `values from ${values[6]} to ${values[7]}`;
+      canvas.setAttribute('aria-label', `Plot of ${plotted}: the function in green, its ` +
+        `derivative in red and its running integral in yellow, ${range}.`);
+      say(`Plot drawn: ${plotted}, ${range}. Press any key, or tap the picture, to end.`);
     }
 
     ended(status) {

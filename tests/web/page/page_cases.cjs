@@ -82,6 +82,19 @@ async function breakWhileTyping(run, text, key = 'KeyC') {
   return row;
 }
 
+// Once graphics mode is on, the terminal beneath shows the dialogue's 20 rows as the desktop
+// program's `expected` rows have them. The terminal shows what was written at its next frame,
+// perhaps after the canvas came.
+async function dialogueShown(run, expected) {
+  await run.waitMode('graphics');
+  let rows = [];
+  for (const started = Date.now(); Date.now() - started < 2000; await sleep(50)) {
+    rows = (await run.rows()).slice(0, 20);
+    if (rows.join('\n') === expected.slice(0, 20).join('\n')) break;
+  }
+  assert.deepEqual(rows, expected.slice(0, 20));
+}
+
 // The program's lines as a terminal `columns` wide shows them, one row per part.
 function wrapped(lines, columns) {
   const rows = [];
@@ -284,16 +297,7 @@ const CASES = {
     const query = '?start=0&end=10&A=2&a=0.5&b=0&c=3';
     const linked = await PageRun.open(browser, `${url}${query}`);
     const expected = desktopRows(opts, TYPICAL);
-    // The terminal shows what was written at its next frame, perhaps after the canvas came.
-    const sameDialogue = async () => {
-      await linked.waitMode('graphics');
-      let rows = [];
-      for (const started = Date.now(); Date.now() - started < 2000; await sleep(50)) {
-        rows = (await linked.rows()).slice(0, 20);
-        if (rows.join('\n') === expected.slice(0, 20).join('\n')) break;
-      }
-      assert.deepEqual(rows, expected.slice(0, 20));
-    };
+    const sameDialogue = () => dialogueShown(linked, expected);
     await sameDialogue();
     await showsPictures(linked, opts, TYPICAL);
     await linked.page.click('#copy-link');
@@ -303,6 +307,17 @@ const CASES = {
     await linked.page.click('#again-same');
     await sameDialogue();
     await showsPictures(linked, opts, TYPICAL);
+    assert.deepEqual(linked.errors, [], 'errors on the page');
+  },
+
+  // A link without some of the values types each one it has when its prompt is shown, and
+  // leaves the others to the user: the transcript is the typed run's.
+  async link_some_values(run, opts, browser, url) {
+    const linked = await PageRun.open(browser, `${url}?start=0&A=2&c=3`);
+    await linked.answer(1, TYPICAL[1]);
+    await linked.answer(3, TYPICAL[3]);
+    await linked.answer(4, TYPICAL[4]);
+    await dialogueShown(linked, desktopRows(opts, TYPICAL));
     assert.deepEqual(linked.errors, [], 'errors on the page');
   },
 
