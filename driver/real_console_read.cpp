@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "base/run_stop.h"
+#include "driver/run_error_reasons.h"
 #include "numerics/real_text.h"
 #include "numerics/real_token.h"
 #include "platform/console/console.h"
@@ -11,6 +13,7 @@ namespace dampplot {
 namespace {
 
 struct ConsoleSource {
+  static constexpr int kEndOfInput = kEndOfInputChar;  // what the console gives once input ended
   Console& console;
   int Peek() const { return console.PeekInputChar(); }
   void Next() const { console.NextInputChar(); }

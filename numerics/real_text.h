@@ -7,7 +7,6 @@
 #include <string>
 #include <string_view>
 
-#include "base/run_stop.h"  // kInvalidNumericFormat, the I/O error of a text not a number
 #include "numerics/real.h"
 #include "numerics/real_token.h"  // kMaxNumberChars, the longest number read
 
@@ -26,10 +25,6 @@ enum class RealTextFault {
 
 // The out-of-range faults: the text is a number, but not one a Real can hold.
 bool IsOutOfRange(RealTextFault fault);
-
-// For the user, without the program's name: "'1,5' is not a number: the decimal mark is a
-// point", "'1e39' is out of range: numbers go up to about 1.7E+38".
-std::string NotANumberReason(std::string_view text, RealTextFault fault);
 
 struct TokenValue {
   Real value;  // 0 unless fault is kNone

@@ -5,8 +5,6 @@
 #include <cstddef>
 #include <string>
 
-#include "base/end_of_input.h"
-
 namespace dampplot {
 
 // ReadReal collects at most this many characters of one number.
@@ -19,16 +17,16 @@ inline bool IsNumberDelimiter(int code) {
 
 // The blanks before a number are skipped up to the end-of-input character, which ends the number
 // empty and stays unread.
-inline bool IsSkippedBeforeNumber(int code) {
-  return code != kEndOfInputChar && IsNumberDelimiter(code);
+inline bool IsSkippedBeforeNumber(int code, int end_of_input) {
+  return code != end_of_input && IsNumberDelimiter(code);
 }
 
-// The characters of the next number in `source`, which gives Peek() (the next character's code,
-// kEndOfInputChar at its end) and Next() (moves past it). The delimiter after the number stays
-// unread.
+// The characters of the next number in `source`, which gives Peek() (the next character's code),
+// Next() (moves past it) and kEndOfInput (the end-of-input character, which Peek() gives once its
+// input has ended). The delimiter after the number stays unread.
 template <typename Source>
 std::string CollectNumberToken(Source& source) {
-  while (IsSkippedBeforeNumber(source.Peek())) source.Next();
+  while (IsSkippedBeforeNumber(source.Peek(), Source::kEndOfInput)) source.Next();
   std::string token;
   while (token.size() < kMaxNumberChars && !IsNumberDelimiter(source.Peek())) {
     token.push_back(static_cast<char>(source.Peek()));

@@ -7,7 +7,9 @@
 #include <optional>
 #include <vector>
 
+#include "base/run_stop.h"
 #include "devices/png/png_image.h"
+#include "driver/run_error_reasons.h"
 #include "numerics/real_text.h"
 
 namespace dampplot {

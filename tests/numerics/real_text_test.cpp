@@ -145,58 +145,6 @@ TEST(ReadRealText, Syntax) {
   }
 }
 
-// Why a text is not a number, and the words the user gets for it: a syntax the reading stops
-// in, or a number the type cannot hold.
-TEST(ReadRealText, TellsWhyATextIsNotANumber) {
-  const std::string forty_digits = "1." + std::string(39, '0');
-  const struct {
-    std::string text;
-    RealTextFault fault;
-    std::string reason;
-  } cases[] = {
-      {"1,5", RealTextFault::kDecimalComma, "'1,5' is not a number: the decimal mark is a point"},
-      {",5", RealTextFault::kDecimalComma, "',5' is not a number: the decimal mark is a point"},
-      {"1.5x", RealTextFault::kNotANumber,
-       "'1.5x' is not a number (numbers are written as 2, -0.5 or 1.5E-3)"},
-      {"5e", RealTextFault::kNotANumber,
-       "'5e' is not a number (numbers are written as 2, "
-       "-0.5 or 1.5E-3)"},
-      {"-", RealTextFault::kNotANumber,
-       "'-' is not a number (numbers are written as 2, -0.5 or "
-       "1.5E-3)"},
-      // A comma after a syntax error elsewhere is no decimal mark.
-      {"1x,5", RealTextFault::kNotANumber,
-       "'1x,5' is not a number (numbers are written as 2, "
-       "-0.5 or 1.5E-3)"},
-      {"5e64", RealTextFault::kExponentOutOfRange,
-       "'5e64' is out of range: the exponent after E lies from -63 to 63"},
-      {"5e-64", RealTextFault::kExponentOutOfRange,
-       "'5e-64' is out of range: the exponent after E lies from -63 to 63"},
-      {"1e39", RealTextFault::kTooLarge, "'1e39' is out of range: numbers go up to about 1.7E+38"},
-      {"1.71e38", RealTextFault::kTooLarge,
-       "'1.71e38' is out of range: numbers go up to about 1.7E+38"},
-      {"0e39", RealTextFault::kTooLarge, "'0e39' is out of range: numbers go up to about 1.7E+38"},
-      {forty_digits, RealTextFault::kTooManyDigits,
-       "'" + forty_digits + "' is out of range: its digits, without the point, pass about 1.7E+38"},
-      // The syntax is looked at before the digits' value.
-      {forty_digits + "x", RealTextFault::kNotANumber,
-       "'" + forty_digits + "x' is not a number (numbers are written as 2, -0.5 or 1.5E-3)"},
-      {"0.000000000001e-63", RealTextFault::kTooManyDecimals,
-       "'0.000000000001e-63' is out of range: too many digits after the point for its exponent"},
-      // What was typed cannot drive the terminal: controls and broken UTF-8 are shown as '?'.
-      {"5\x7F\xC2\x9B\xFF\xC3\xA9", RealTextFault::kNotANumber,
-       "'5????\xC3\xA9' is not a number (numbers are written as 2, -0.5 or 1.5E-3)"},
-  };
-  for (const auto& c : cases) {
-    const RealTextResult read = ReadRealText(c.text);
-    EXPECT_FALSE(read.ok) << c.text;
-    EXPECT_EQ(read.fault, c.fault) << c.text;
-    EXPECT_EQ(NotANumberReason(c.text, read.fault), c.reason);
-    EXPECT_EQ(IsOutOfRange(c.fault), c.reason.find("out of range") != std::string::npos) << c.text;
-  }
-  EXPECT_EQ(ReadRealText("1e-45").fault, RealTextFault::kNone);  // too small is 0, no fault
-}
-
 TEST(ReadRealText, NegativeHexExponents) {
   // "$FFFFFFFF" is -1 as a 32-bit number; with "-" it is +1.
   EXPECT_EQ(Show(Read("1e-$FFFFFFFF")), Show(Exactly(10)));

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/run_stop.h"
 #include "numerics/real_text.h"
 
 namespace dampplot {
