@@ -143,6 +143,20 @@ class PictureTest(unittest.TestCase):
         self.assertEqual(first[0], (3, 0, red, black))
         self.assertEqual(a.region(3, 0, 3, 1), bytes(red + black))
 
+    def test_mismatch_report(self):
+        """Both pictures written beside the report, which names them and the pixels."""
+        red, black = (170, 0, 0), (0, 0, 0)
+        shown = images.Image(4, 2, bytes(black * 3 + red + red + black * 3))
+        expected = images.Image(4, 2, bytes(black * 8))
+        report = images.mismatch_report(shown, expected, self.path(""), "plot")
+        self.assertEqual(report.splitlines(), [
+            f"2 pixels differ within (0, 0, 3, 1); first (x, y, shown, expected): "
+            f"[(3, 0, {red}, {black}), (0, 1, {red}, {black})]",
+            f"  shown: {self.path('plot-shown.png')}",
+            f"  expected: {self.path('plot-expected.png')}"])
+        self.assertEqual(images.read_png(self.path("plot-shown.png")), shown)
+        self.assertEqual(images.read_png(self.path("plot-expected.png")), expected)
+
     def test_xwd_dump_of_a_true_colour_window(self):
         width, height = 3, 2
         pixels = [[(255, 0, 0), (0, 255, 0), (0, 0, 255)], [(1, 2, 3), (4, 5, 6), (7, 8, 9)]]

@@ -7,7 +7,7 @@ import subprocess
 import time
 
 import dialogue
-from images import differences, read_png, write_png
+from images import mismatch_report, read_png, write_png
 from terminal import TerminalProgram
 from weston import NestedWeston, find_picture
 from xserver import XServer, parse_xwd, program_env
@@ -181,13 +181,10 @@ class Session:
         expected = self.as_shown(reference)
         if image == expected:
             return image
-        count, first, box = differences(image, expected)
-        actual_path = self.save(f"{name}-actual", image)
-        expected_path = self.save(f"{name}-expected", expected)
         raise AssertionError(
-            f"{name}: the window (scale {self.scale}) differs from the window-less device's "
-            f"picture in {count} window pixels within {box}; first (x, y, window, device): "
-            f"{first}\n  window: {actual_path}\n  device: {expected_path}")
+            f"{name}: the window (scale {self.scale}, in its pixels) differs from the "
+            "window-less device's picture: "
+            + mismatch_report(image, expected, self.options.work, name))
 
     def root(self):
         """A screenshot of the X server's whole screen."""

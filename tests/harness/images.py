@@ -1,6 +1,8 @@
 """RGB pictures: read from PNG files (indexed or true colour), written to PNG for failure
 reports, compared pixel by pixel."""
 
+import os
+
 import png
 
 # The standard 16-colour palette, by the numbers the program draws with.
@@ -145,6 +147,18 @@ def differences(actual, expected, limit=10):
                 box = (x, y, x, y) if box is None else (
                     min(box[0], x), min(box[1], y), max(box[2], x), max(box[3], y))
     return count, first, box
+
+
+def mismatch_report(shown, expected, folder, name):
+    """How a picture shown differs from the one expected, for a failure: both written into
+    `folder` as NAME-shown.png and NAME-expected.png, and a text of the differing pixels and
+    where the two files are, to follow what the caller says of them."""
+    count, first, box = differences(shown, expected)
+    paths = [os.path.join(folder, f"{name}-{which}.png") for which in ("shown", "expected")]
+    write_png(shown, paths[0])
+    write_png(expected, paths[1])
+    return (f"{count} pixels differ within {box}; first (x, y, shown, expected): {first}\n"
+            f"  shown: {paths[0]}\n  expected: {paths[1]}")
 
 
 # --- PNG, with Debian's python3-png -----------------------------------------------------------

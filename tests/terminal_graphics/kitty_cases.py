@@ -19,7 +19,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 import case_runner  # noqa: E402  (the harness the suites share)
 import dialogue  # noqa: E402
 import kitty_stream  # noqa: E402
-from images import differences, write_png  # noqa: E402
+from images import mismatch_report, write_png  # noqa: E402
 from session import WRAPPER, References, expect_end  # noqa: E402
 import subprocess  # noqa: E402
 from sixel_cases import (HERE, PHASE_TIMEOUT, QUIET_PLOT, QUIET_SPLASH, XTERM_WRAPPER,  # noqa: E402
@@ -62,14 +62,8 @@ class KittyRun(PtyRun):
             shown = self.kitty.shown()
         expected = self.refs.get(what)
         if shown != expected:
-            count, first, box = differences(shown, expected)
-            actual_path = os.path.join(self.options.work, f"{what}-actual.png")
-            expected_path = os.path.join(self.options.work, f"{what}-expected.png")
-            write_png(shown, actual_path)
-            write_png(expected, expected_path)
-            raise AssertionError(f"{what}: the terminal shows {count} pixels other than "
-                                 f"dampplot-png's picture within {box}; first (x, y, shown, "
-                                 f"expected): {first}\n  {actual_path}\n  {expected_path}")
+            raise AssertionError(f"{what}: the terminal does not show dampplot-png's picture: "
+                                 + mismatch_report(shown, expected, self.options.work, what))
 
     def expect_no_errors(self):
         if self.kitty.errors:
@@ -260,10 +254,10 @@ class RealKittyRun(XtermRun):
             if time.monotonic() > deadline:
                 path = os.path.join(self.options.work, f"kitty-{what}.png")
                 write_png(image, path)
-                count, first, box = differences(self.shown(image), expected)
-                raise AssertionError(f"kitty does not show the {what} within {timeout} s: "
-                                     f"{count} pixels differ within {box}, first {first} "
-                                     f"(last shot: {path})")
+                raise AssertionError(
+                    f"kitty does not show the {what} within {timeout} s (last shot: {path}): "
+                    + mismatch_report(self.shown(image), expected, self.options.work,
+                                      f"kitty-{what}"))
             time.sleep(0.1)
 
 

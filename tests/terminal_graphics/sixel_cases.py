@@ -20,7 +20,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 import case_runner  # noqa: E402  (the harness the suites share)
 import dialogue  # noqa: E402
 import sixel_stream  # noqa: E402
-from images import differences, write_png  # noqa: E402
+from images import mismatch_report, write_png  # noqa: E402
 from session import EXIT_TIMEOUT, WRAPPER, References, expect_end  # noqa: E402
 from processes import kill_group  # noqa: E402
 from terminal import TerminalProgram  # noqa: E402
@@ -133,14 +133,8 @@ class SixelRun(PtyRun):
         shown = sixel_stream.shown_after(stream, self.options.work)
         expected = sixel_stream.reference_as_shown(self.refs.get(what))
         if shown != expected:
-            count, first, box = differences(shown, expected)
-            actual_path = os.path.join(self.options.work, f"{what}-actual.png")
-            expected_path = os.path.join(self.options.work, f"{what}-expected.png")
-            write_png(shown, actual_path)
-            write_png(expected, expected_path)
-            raise AssertionError(f"{what}: the terminal shows {count} pixels other than "
-                                 f"dampplot-png's picture within {box}; first (x, y, shown, "
-                                 f"expected): {first}\n  {actual_path}\n  {expected_path}")
+            raise AssertionError(f"{what}: the terminal does not show dampplot-png's picture: "
+                                 + mismatch_report(shown, expected, self.options.work, what))
 
 
 def xterm_answers(_n):
@@ -686,8 +680,11 @@ class XtermRun:
             if time.monotonic() > deadline:
                 path = os.path.join(self.options.work, f"xterm-{what}.png")
                 write_png(image, path)
-                raise AssertionError(f"the xterm does not show the {what} within {timeout} s "
-                                     f"(last shot: {path}, picture at {self.offset})")
+                raise AssertionError(
+                    f"the xterm does not show the {what} within {timeout} s (last shot: {path}, "
+                    f"picture at {self.offset}): "
+                    + mismatch_report(self.shown(image), expected, self.options.work,
+                                      f"xterm-{what}"))
             time.sleep(0.1)
 
     def typical_run_typed(self, timeout):
