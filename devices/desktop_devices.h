@@ -18,7 +18,7 @@ struct DesktopDevices {
   TerminalIo terminal;
   Console console{terminal};
   SdlScreen window{terminal};
-  TerminalGraphicsScreen terminal_graphics{terminal, console.HeldOutput()};
+  TerminalGraphicsScreen terminal_graphics{terminal, console.output};
   DetectedScreen screen{{&window, &terminal_graphics}};
   GraphicsDevice graph{screen, console};
   Platform platform{console, graph};

@@ -28,8 +28,8 @@ class PhaseRunner {
       completed_ = true;
       return 0;
     } catch (const RunError& error) {
-      console_.WriteRunError(error.Code(), phase_);
-      if (!error.Reason().empty()) console_.WriteMessage("dampplot: " + error.Reason());
+      console_.text.WriteRunError(error.Code(), phase_);
+      if (!error.Reason().empty()) console_.text.WriteMessage("dampplot: " + error.Reason());
       return error.Code();
     } catch (const Halt& halt) {
       return halt.Status();

@@ -21,7 +21,7 @@ void EnterGraphics(PlotSession& session, Platform& platform) {
     std::string_view failure = platform.graph.InitFailure();
     for (;;) {
       const std::size_t end = failure.find('\n');
-      platform.console.WriteMessage("dampplot: " + std::string(failure.substr(0, end)));
+      platform.console.text.WriteMessage("dampplot: " + std::string(failure.substr(0, end)));
       if (end == std::string_view::npos) break;
       failure.remove_prefix(end + 1);
     }
@@ -40,7 +40,7 @@ RunEnd RunProgram(Platform& platform, const RunListener& listener, std::string_v
   PhaseRunner phases(platform.console);
   const int status = phases.Run([&] {
     platform.console.ClearScreen();
-    if (!notice.empty()) platform.console.WriteMessage(notice);
+    if (!notice.empty()) platform.console.text.WriteMessage(notice);
     for (const PhaseStep& step : RunSteps()) {
       if (step.phase == Phase::kDrawCurves) {
         // The values under the pointer while the curves are drawn and after; the picture is not

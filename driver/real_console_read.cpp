@@ -15,20 +15,20 @@ namespace {
 struct ConsoleSource {
   static constexpr int kEndOfInput = kEndOfInputChar;  // what the console gives once input ended
   Console& console;
-  int Peek() const { return console.PeekInputChar(); }
-  void Next() const { console.NextInputChar(); }
+  int Peek() const { return console.lines.PeekInputChar(); }
+  void Next() const { console.lines.NextInputChar(); }
 };
 
 }  // namespace
 
 Real ReadReal(Console& console) {
-  if (console.IoError() != 0) return Real();
+  if (console.io_error.Code() != 0) return Real();
   ConsoleSource source{console};
   const std::string token = CollectNumberToken(source);
   const TokenValue read = ReadRealToken(token);
   if (read.fault == RealTextFault::kNone) return read.value;
-  if (console.IoError() == 0)
-    console.SetIoError(kInvalidNumericFormat, NotANumberReason(token, read.fault));
+  if (console.io_error.Code() == 0)
+    console.io_error.Set(kInvalidNumericFormat, NotANumberReason(token, read.fault));
   return Real();
 }
 

@@ -5,7 +5,7 @@
 
 namespace dampplot {
 
-class Console;
+struct Console;
 
 // ReadReal on the console's buffered input, reading further lines as needed. A text that is not a
 // number leaves I/O error 106 pending on the console, with the reason it is not, and gives 0; it

@@ -73,8 +73,4 @@ void PageConsoleIo::DiscardTypedAhead() {
   next_ = 0;
 }
 
-void PageConsoleIo::LineEdited(std::string_view line) {
-  page::LineRead(line);
-}
-
 }  // namespace dampplot

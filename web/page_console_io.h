@@ -21,7 +21,6 @@ class PageConsoleIo final : public ConsoleIo {
   void WaitUntil(Clock::time_point deadline, WatchedWindow window) override;
   bool TakeInterrupt() override;
   void DiscardTypedAhead() override;
-  void LineEdited(std::string_view line) override;
 
  private:
   // Moves what was typed into `typed_`; the interrupt key sets the flag instead.

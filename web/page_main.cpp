@@ -40,8 +40,11 @@ void TellPhase(dampplot::Phase phase, const dampplot::PlotSession& session) {
 }
 
 // The devices of a run on the page, wired once: the page's terminal as the console, and its
-// canvas as the graphics screen, drawn at the pace of the terminal's clock.
+// canvas as the graphics screen, drawn at the pace of the terminal's clock. The page keeps the
+// lines of a run as edited, to type them again.
 struct PageDevices {
+  PageDevices() { console.lines.TellLinesTo(dampplot::page::LineRead); }
+
   dampplot::PageConsoleIo terminal;
   dampplot::Console console{terminal};
   dampplot::CanvasScreen screen{terminal};

@@ -60,9 +60,6 @@ class ConsoleIo : public SleepClock {
   // being asked about itself): they come again, first, in their order. Only a console on a
   // terminal is asked anything, so the others have nothing to put back.
   virtual void PutBack(std::string_view /*bytes*/) {}
-  // The line the editor has just handed over, as it stands when Enter ends it (the page keeps
-  // the lines of a run to type them again).
-  virtual void LineEdited(std::string_view /*line*/) {}
   // The terminal was asked and its answer has not come within the wait: what it still sends
   // would be typed into the next program, so whatever is in the input when the terminal is
   // given back is dropped then, unechoed.

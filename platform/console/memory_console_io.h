@@ -28,8 +28,6 @@ class MemoryConsoleIo final : public ConsoleIo {
   // The lines given to WriteMessage, in order.
   const std::vector<std::string>& Messages() const { return messages_; }
   void ClearMessages() { messages_.clear(); }
-  // The lines the line editor handed over, in order.
-  const std::vector<std::string>& LinesEdited() const { return lines_edited_; }
   // Milliseconds of each wait on the fake clock, in order.
   const std::vector<double>& Waits() const { return waits_; }
   // Called after each wait on the fake clock (a test logs pauses beside strokes with it).
@@ -49,7 +47,6 @@ class MemoryConsoleIo final : public ConsoleIo {
   bool TakeInterrupt() override;
   void DiscardTypedAhead() override;
   void PutBack(std::string_view bytes) override;
-  void LineEdited(std::string_view line) override { lines_edited_.emplace_back(line); }
 
  private:
   std::string input_;
@@ -61,7 +58,6 @@ class MemoryConsoleIo final : public ConsoleIo {
   bool output_is_terminal_;
   std::string output_;
   std::vector<std::string> messages_;
-  std::vector<std::string> lines_edited_;
   std::vector<double> waits_;
   Clock::time_point now_{};
   bool interrupted_ = false;

@@ -36,7 +36,7 @@ void GraphicsDevice::InitGraph(std::int16_t& driver, std::int16_t& mode, std::st
       return;
     }
     graphics_ = true;
-    console_.AttachWindow(screen_.Window());
+    console_.keys.AttachWindow(screen_.Window());
   }
   driver = kScreenDriver;
   mode = kScreenMode;
@@ -162,7 +162,7 @@ void GraphicsDevice::Report() {
 
 void GraphicsDevice::Show(const DirtyRect& changed, long pixel_ops) {
   // A window closed during a long drawing stops the run there, as a close during a wait does.
-  if (!screen_.Drawn(frame_, changed, pixel_ops)) console_.BreakNow();
+  if (!screen_.Drawn(frame_, changed, pixel_ops)) console_.keys.BreakNow();
 }
 
 void GraphicsDevice::Line(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2) {
@@ -226,7 +226,7 @@ void GraphicsDevice::OutTextXY(std::int16_t x, std::int16_t y, std::string_view 
 void GraphicsDevice::CloseGraph() {
   if (!graphics_) return;
   graphics_ = false;
-  console_.AttachWindow(nullptr);
+  console_.keys.AttachWindow(nullptr);
   screen_.Close();
   // Back in text mode the screen is blank, the cursor top left.
   console_.ClearScreen();

@@ -12,7 +12,7 @@
 
 namespace dampplot {
 
-class Console;
+struct Console;
 
 // InitGraph's driver 0 asks for detection; the one driver and mode it can detect.
 inline constexpr std::int16_t kDetectDriver = 0;

@@ -51,23 +51,23 @@ TEST(ReadRealConsole, ReadsAcrossLinesAndLeavesTheRest) {
     for (double expected : c.values) {
       EXPECT_EQ(Show(ReadReal(f.console)), Show(Exactly(expected))) << c.input;
     }
-    EXPECT_EQ(f.console.IoError(), c.io_error) << c.input;
-    EXPECT_EQ(f.console.PeekInputChar(), c.next_char) << c.input;
+    EXPECT_EQ(f.console.io_error.Code(), c.io_error) << c.input;
+    EXPECT_EQ(f.console.lines.PeekInputChar(), c.next_char) << c.input;
   }
 }
 
 TEST(ReadRealConsole, SixtyFourCharactersAtMostThenTheRest) {
   ConsoleFixture f(std::string(64, '0') + "5\n");
   EXPECT_TRUE(ReadReal(f.console).IsZero());
-  EXPECT_EQ(f.console.PeekInputChar(), '5');
+  EXPECT_EQ(f.console.lines.PeekInputChar(), '5');
   EXPECT_EQ(Show(ReadReal(f.console)), Show(Exactly(5)));
-  EXPECT_EQ(f.console.IoError(), 0);
+  EXPECT_EQ(f.console.io_error.Code(), 0);
 }
 
 TEST(ReadRealConsole, FailureStaysPendingUntilCheckIo) {
   ConsoleFixture f("1.5x\n3\n");
   EXPECT_TRUE(ReadReal(f.console).IsZero());
-  EXPECT_EQ(f.console.IoError(), 106);
+  EXPECT_EQ(f.console.io_error.Code(), 106);
   // Nothing more is read while the error is pending.
   EXPECT_TRUE(ReadReal(f.console).IsZero());
   try {
@@ -81,7 +81,7 @@ TEST(ReadRealConsole, FailureStaysPendingUntilCheckIo) {
 TEST(ReadRealConsole, TypedLine) {
   ConsoleFixture f("-2.5\r", MemoryConsoleIo::InputKind::kTyped);
   EXPECT_EQ(Show(ReadReal(f.console)), Show(Exactly(-2.5)));
-  EXPECT_EQ(f.console.IoError(), 0);
+  EXPECT_EQ(f.console.io_error.Code(), 0);
 }
 
 }  // namespace

@@ -95,15 +95,16 @@ std::string CheckConsoleLines(std::string_view bytes, MemoryConsoleIo::InputKind
   Console console(io);
   std::vector<std::string> lines;
   try {
-    while (console.IoError() == 0) {
+    while (console.io_error.Code() == 0) {
       if (lines.size() > bytes.size() + 1) return "the console reads more lines than input bytes";
       std::string line = console.ReadConsoleLine();
-      if (console.IoError() == 0) lines.push_back(std::move(line));
+      if (console.io_error.Code() == 0) lines.push_back(std::move(line));
     }
   } catch (const std::exception& error) {
     return std::string("ReadConsoleLine threw: ") + error.what();
   }
-  if (console.IoError() != 106) return "input end left error " + std::to_string(console.IoError());
+  if (console.io_error.Code() != 106)
+    return "input end left error " + std::to_string(console.io_error.Code());
   if (lines.size() != expected.size()) {
     return "the console read " + std::to_string(lines.size()) + " lines, expected " +
            std::to_string(expected.size());

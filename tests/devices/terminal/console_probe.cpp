@@ -74,11 +74,11 @@ void Run(Console& console, ConsoleIo& io, std::string_view mode, int argc, char*
     const int milliseconds = Count(argc, argv, 3);
     const std::string_view window_kind = argc > 4 ? argv[4] : "";
     QuietWindow window(window_kind == "fd");
-    if (!window_kind.empty()) console.AttachWindow(&window);
+    if (!window_kind.empty()) console.keys.AttachWindow(&window);
     const auto start = io.Now();
     for (int i = 0; i < pauses; ++i) console.Delay(milliseconds);
     const std::chrono::duration<double, std::milli> took = io.Now() - start;
-    console.AttachWindow(nullptr);
+    console.keys.AttachWindow(nullptr);
     char text[160];
     std::snprintf(text, sizeof text,
                   "%d pauses of %d ms: %.3f ms (expected %d ms), %ld looks at the window", pauses,
@@ -112,7 +112,7 @@ int main(int argc, char** argv) {
     Run(console, io, argc > 1 ? argv[1] : "", argc, argv);
     return 0;
   } catch (const RunError& error) {
-    console.WriteRunError(error.Code(), "Probe");
+    console.text.WriteRunError(error.Code(), "Probe");
     return error.Code();
   } catch (const Halt& halt) {
     return halt.Status();

@@ -44,7 +44,7 @@ MemoryConsoleIo TypingTerminal(std::string input) {
 struct TerminalRun {
   explicit TerminalRun(MemoryConsoleIo& terminal,
                        TerminalGraphicsScreen::TerminalFinder finder = Terminal40x110)
-      : io(terminal), screen(io, console.HeldOutput(), std::move(finder)), graph(screen, console) {}
+      : io(terminal), screen(io, console.output, std::move(finder)), graph(screen, console) {}
 
   bool Enter() {
     std::int16_t driver = kDetectDriver;
@@ -96,8 +96,8 @@ TEST(TerminalGraphicsScreen, HoldsTheConsolesTextUntilTheTerminalShowsTextAgain)
     {
       TerminalRun run(terminal);
       ASSERT_TRUE(run.Enter());
-      run.console.WriteRunError(207, "DrawCurves");
-      run.console.WriteMessage("dampplot: the reason");
+      run.console.text.WriteRunError(207, "DrawCurves");
+      run.console.text.WriteMessage("dampplot: the reason");
       EXPECT_EQ(CountOf(terminal.Output(), "Runtime error"), 0u) << "not onto the picture";
       EXPECT_TRUE(terminal.Messages().empty()) << "nor its reason";
       if (closed_by_close_graph) run.graph.CloseGraph();
@@ -268,20 +268,20 @@ TEST(HeldText, HoldsTheConsolesWritesAndMessages) {
   MemoryConsoleIo io = TypingTerminal("k");
   Console console(io);
   console.WriteText("a");
-  console.HeldOutput().Hold();
+  console.output.Hold();
   console.Delay(14);
   console.WriteText("b");
-  console.WriteMessage("why");
+  console.text.WriteMessage("why");
   EXPECT_EQ(console.ReadKey(), 'k');
   console.WriteText("c");
   EXPECT_EQ(io.Output(), "a");
   EXPECT_TRUE(io.Messages().empty());
   EXPECT_EQ(io.Waits(), std::vector<double>{14.0});
-  console.HeldOutput().Release();
+  console.output.Release();
   EXPECT_EQ(io.Output(), "abc");
   EXPECT_EQ(io.Messages(), std::vector<std::string>{"why"});
   console.WriteText("d");
-  console.WriteMessage("then");
+  console.text.WriteMessage("then");
   EXPECT_EQ(io.Output(), "abcd");
   EXPECT_EQ(io.Messages(), (std::vector<std::string>{"why", "then"}));
 }

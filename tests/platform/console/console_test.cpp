@@ -68,9 +68,9 @@ WindowEvents CloseEvent() {
 std::string ReadBufferedLine(Console& console) {
   std::string text;
   for (;;) {
-    const int next = console.PeekInputChar();
+    const int next = console.lines.PeekInputChar();
     if (next == kEndOfInputChar) return text + "<end>";
-    console.NextInputChar();
+    console.lines.NextInputChar();
     text += static_cast<char>(next);
     if (next == '\n') return text;
   }
@@ -85,9 +85,9 @@ TEST(Console, PipedLinesAreEchoedAsTypedOnes) {
   EXPECT_EQ(console.ReadConsoleLine(), "");
   EXPECT_EQ(console.ReadConsoleLine(), "last") << "the last line needs no line end";
   EXPECT_EQ(io.Output(), "12\n3.5\nx\b \by\n\nlast\n");
-  EXPECT_EQ(console.IoError(), 0);
+  EXPECT_EQ(console.io_error.Code(), 0);
   EXPECT_EQ(console.ReadConsoleLine(), "");
-  EXPECT_EQ(console.IoError(), 106) << "a line asked for after the end of input";
+  EXPECT_EQ(console.io_error.Code(), 106) << "a line asked for after the end of input";
   EXPECT_EQ(io.Output(), "12\n3.5\nx\b \by\n\nlast\n");
 }
 
@@ -99,8 +99,8 @@ TEST(Console, TypedLinesEndAtCarriageReturn) {
   EXPECT_EQ(io.Output(), "123\n-4\n");
 }
 
-// The console's owner hears each line as the editor hands it over: the edited text, blank lines
-// too, and the last piped line without its line end.
+// A listener hears each line as the editor hands it over: the edited text, blank lines too, and
+// the last piped line without its line end.
 TEST(Console, EachLineHandedOverIsToldAfterEditing) {
   const struct {
     std::string input;
@@ -115,28 +115,30 @@ TEST(Console, EachLineHandedOverIsToldAfterEditing) {
   for (const auto& c : cases) {
     MemoryConsoleIo io(c.input, c.kind);
     Console console(io);
-    while (console.IoError() == 0) console.ReadConsoleLine();
-    EXPECT_EQ(io.LinesEdited(), c.lines) << c.input;
+    std::vector<std::string> told;
+    console.lines.TellLinesTo([&told](std::string_view line) { told.emplace_back(line); });
+    while (console.io_error.Code() == 0) console.ReadConsoleLine();
+    EXPECT_EQ(told, c.lines) << c.input;
   }
 }
 
 TEST(Console, BufferedInputAndSkipLine) {
   MemoryConsoleIo io(" 5 x\n7 8\n\n");
   Console console(io);
-  EXPECT_EQ(console.PeekInputChar(), ' ');
-  EXPECT_EQ(console.PeekInputChar(), ' ') << "peeking reads no further";
-  console.NextInputChar();
-  EXPECT_EQ(console.PeekInputChar(), '5');
-  console.NextInputChar();
+  EXPECT_EQ(console.lines.PeekInputChar(), ' ');
+  EXPECT_EQ(console.lines.PeekInputChar(), ' ') << "peeking reads no further";
+  console.lines.NextInputChar();
+  EXPECT_EQ(console.lines.PeekInputChar(), '5');
+  console.lines.NextInputChar();
   console.SkipLine();
   EXPECT_EQ(io.Output(), " 5 x\n");
   EXPECT_EQ(ReadBufferedLine(console), "7 8\n");
   console.SkipLine();  // reads the empty line and discards it
-  EXPECT_EQ(console.IoError(), 0);
+  EXPECT_EQ(console.io_error.Code(), 0);
   EXPECT_EQ(io.Output(), " 5 x\n7 8\n\n");
 
-  EXPECT_EQ(console.PeekInputChar(), kEndOfInputChar);
-  EXPECT_EQ(console.IoError(), 106);
+  EXPECT_EQ(console.lines.PeekInputChar(), kEndOfInputChar);
+  EXPECT_EQ(console.io_error.Code(), 106);
   EXPECT_THROW(
       {
         try {
@@ -147,41 +149,41 @@ TEST(Console, BufferedInputAndSkipLine) {
         }
       },
       RunError);
-  EXPECT_EQ(console.IoError(), 0) << "CheckIo clears the error it reports";
+  EXPECT_EQ(console.io_error.Code(), 0) << "CheckIo clears the error it reports";
   EXPECT_NO_THROW(console.CheckIo());
 }
 
 TEST(Console, BytesAbove127ComeBackUnsigned) {
   MemoryConsoleIo io("ż\n");
   Console console(io);
-  EXPECT_EQ(console.PeekInputChar(), 0xC5);
+  EXPECT_EQ(console.lines.PeekInputChar(), 0xC5);
 }
 
 TEST(Console, WithAnIoErrorPendingTextOperationsDoNothing) {
   MemoryConsoleIo io("5\n");
   Console console(io);
-  console.SetIoError(106);
-  EXPECT_EQ(console.PeekInputChar(), kEndOfInputChar);
-  console.NextInputChar();
+  console.io_error.Set(106);
+  EXPECT_EQ(console.lines.PeekInputChar(), kEndOfInputChar);
+  console.lines.NextInputChar();
   console.SkipLine();
   console.WriteText("a");
   console.WriteLine("b");
   EXPECT_EQ(io.Output(), "") << "nothing read, nothing written";
   EXPECT_THROW(console.CheckIo(), RunError);
-  EXPECT_EQ(console.PeekInputChar(), '5');
+  EXPECT_EQ(console.lines.PeekInputChar(), '5');
   EXPECT_EQ(io.Output(), "5\n");
 }
 
 TEST(Console, ReadKeyGivesKeysInArrivalOrder) {
   MemoryConsoleIo io("a\x1b[A\x1b", Kind::kTyped);
   Console console(io);
-  console.PushKey(Key::Character("w"));  // a window key that came first
+  console.keys.PushKey(Key::Character("w"));  // a window key that came first
   EXPECT_EQ(console.ReadKey(), 'w');
   EXPECT_EQ(console.ReadKey(), 'a');
   EXPECT_EQ(console.ReadKey(), 0) << "Up has no character";
   EXPECT_EQ(console.ReadKey(), 72) << "its scan code follows";
   EXPECT_EQ(console.ReadKey(), 27) << "a lone Esc";
-  console.PushKey(Key::Extended(59));  // F1 in the window
+  console.keys.PushKey(Key::Extended(59));  // F1 in the window
   EXPECT_EQ(console.ReadKey(), 0);
   EXPECT_EQ(console.ReadKey(), 59);
   EXPECT_EQ(io.Output(), "") << "no echo";
@@ -192,10 +194,10 @@ TEST(Console, TypedKeysKeepTheirPlaceAmongWindowKeysDuringAPause) {
   Console console(io);
   ScriptedWindow window;
   window.on_pump = [](int) { return KeyEvent("w"); };
-  console.AttachWindow(&window);
-  console.PushKey(Key::Character("p"));
+  console.keys.AttachWindow(&window);
+  console.keys.PushKey(Key::Character("p"));
   console.Delay(14);
-  console.AttachWindow(nullptr);
+  console.keys.AttachWindow(nullptr);
   EXPECT_EQ(console.ReadKey(), 'p');
   EXPECT_EQ(console.ReadKey(), 't');
   EXPECT_EQ(console.ReadKey(), 'w');
@@ -206,7 +208,7 @@ TEST(Console, AtTheEndOfPipedInputReadKeyWaitsForTheWindow) {
   Console console(io);
   ScriptedWindow window;
   window.on_pump = [](int pump) { return pump == 3 ? KeyEvent("k") : WindowEvents{}; };
-  console.AttachWindow(&window);
+  console.keys.AttachWindow(&window);
   EXPECT_EQ(console.ReadKey(), ' ');
   EXPECT_EQ(window.pumps, 0) << "a piped byte needs no wait";
   EXPECT_EQ(console.ReadKey(), 'k');
@@ -222,7 +224,7 @@ TEST(Console, WithNeitherInputNorWindowReadKeyDoesNotWaitForEver) {
   // Nor with a screen whose keys are the terminal's (graphics on a terminal that was closed).
   ScriptedWindow screen;
   screen.gives_keys = false;
-  console.AttachWindow(&screen);
+  console.keys.AttachWindow(&screen);
   EXPECT_EQ(console.ReadKey(), kEndOfInputChar);
 }
 
@@ -262,7 +264,7 @@ TEST(Console, PauseChainCatchesUpRestartsAfterAStallAndAfterAKeyRead) {
        {14, 14, 14}},
       {"after a key read: starts afresh",
        [](MemoryConsoleIo& io, Console& console) {
-         console.PushKey(Key::Character("k"));
+         console.keys.PushKey(Key::Character("k"));
          io.AdvanceClock(milliseconds(30));
          console.ReadKey();
        },
@@ -283,7 +285,7 @@ TEST(Console, PausesReadTheWindowAndShowWhatWasDrawn) {
   MemoryConsoleIo io("");
   Console console(io);
   ScriptedWindow window;
-  console.AttachWindow(&window);
+  console.keys.AttachWindow(&window);
   console.Delay(14);
   console.Delay(14);
   EXPECT_EQ(window.pumps, 2);
@@ -312,14 +314,14 @@ TEST(Console, TheBreakIsActedUponAtTheNextKeyReadOrConsoleWrite) {
       {"ClearScreen", [](Console& c) { c.ClearScreen(); }},
       {"ReadKey", [](Console& c) { c.ReadKey(); }},
       {"ReadConsoleLine", [](Console& c) { c.ReadConsoleLine(); }},
-      {"PeekInputChar needing a line", [](Console& c) { c.PeekInputChar(); }},
+      {"PeekInputChar needing a line", [](Console& c) { c.lines.PeekInputChar(); }},
   };
   for (const auto& op : operations) {
     for (const bool from_window : {false, true}) {
       MemoryConsoleIo io("typed ahead\r", Kind::kTyped, /*output_is_terminal=*/true);
       Console console(io);
       if (from_window) {
-        console.RequestBreak();  // Ctrl+Break in the window
+        console.keys.RequestBreak();  // Ctrl+Break in the window
       } else {
         io.Interrupt();  // the terminal's interrupt key
       }
@@ -332,8 +334,8 @@ TEST(Console, TheBreakIsActedUponAtTheNextKeyReadOrConsoleWrite) {
 TEST(Console, TheBreakStopDiscardsTypedAheadKeys) {
   MemoryConsoleIo io("");
   Console console(io);
-  console.PushKey(Key::Character("a"));
-  console.RequestBreak();
+  console.keys.PushKey(Key::Character("a"));
+  console.keys.RequestBreak();
   ExpectBreakStop(
       io, [&] { console.ReadKey(); }, "", "ReadKey");
   EXPECT_EQ(console.ReadKey(), kEndOfInputChar) << "the queued key is gone";
@@ -358,7 +360,7 @@ TEST(Console, BreakWhileALineIsTyped) {
   Console console(io);
   ScriptedWindow window;
   window.on_pump = [](int) { return BreakEvent(); };  // Ctrl+Break in the window
-  console.AttachWindow(&window);
+  console.keys.AttachWindow(&window);
   ExpectBreakStop(
       io, [&] { console.ReadConsoleLine(); }, "12", "ReadConsoleLine");
 }
@@ -368,11 +370,11 @@ TEST(Console, ClosingTheWindowStopsAtOnce) {
   Console console(io);
   ScriptedWindow window;
   window.on_pump = [](int) { return CloseEvent(); };
-  console.AttachWindow(&window);
+  console.keys.AttachWindow(&window);
   ExpectBreakStop(
       io, [&] { console.Delay(14); }, "", "a pause");
   ExpectBreakStop(
-      io, [&] { console.BreakNow(); }, "^C\n", "BreakNow");
+      io, [&] { console.keys.BreakNow(); }, "^C\n", "BreakNow");
 }
 
 TEST(Console, ClearScreenWritesOnlyToATerminal) {
@@ -401,7 +403,7 @@ TEST(Console, RunErrorMessage) {
   for (const auto& c : cases) {
     MemoryConsoleIo io("");
     Console console(io);
-    console.WriteRunError(c.code, c.location);
+    console.text.WriteRunError(c.code, c.location);
     EXPECT_EQ(io.Output(), c.message);
   }
 }
