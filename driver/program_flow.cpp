@@ -7,6 +7,7 @@
 #include "base/run_stop.h"
 #include "display/sample_readout.h"
 #include "driver/phase_runner.h"
+#include "driver/window_title.h"
 
 namespace dampplot {
 
@@ -42,6 +43,12 @@ RunEnd RunProgram(Platform& platform, const RunListener& listener, std::string_v
     platform.console.ClearScreen();
     if (!notice.empty()) platform.console.text.WriteMessage(notice);
     for (const PhaseStep& step : RunSteps()) {
+      if (step.phase == Phase::kEnterGraphics) {
+        // The window's title: a fixed one for the splash, the run's values for the plot.
+        platform.graph.SetWindowTitle(step.part == RunPart::kSplash
+                                          ? std::string(kSplashWindowTitle)
+                                          : PlotWindowTitle(session));
+      }
       if (step.phase == Phase::kDrawCurves) {
         // The values under the pointer while the curves are drawn and after; the picture is not
         // touched.

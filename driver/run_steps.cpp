@@ -1,49 +1,57 @@
 #include "driver/run_steps.h"
 
 #include <array>
-#include <string>
 
 #include "display/screens.h"
 #include "driver/parameter_dialogue.h"
 #include "driver/program_flow.h"
-#include "driver/window_title.h"
 #include "session/sample_tables.h"
 
 namespace dampplot {
 namespace {
 
-using Listener = const RunListener&;
+// The phase operations as the steps call them, each by a name of its own: web/never_waits.txt
+// names those of the computation, which never wait.
+void ReadParametersStep(PlotSession& session, Platform& platform, const RunListener& listener) {
+  ReadParameters(session, platform, listener.prompt_shown);
+}
+void BuildSampleTablesStep(PlotSession& session, Platform&, const RunListener&) {
+  BuildSampleTables(session);
+}
+void BuildIntegralTableStep(PlotSession& session, Platform&, const RunListener&) {
+  BuildIntegralTable(session);
+}
+void FindValueRangeStep(PlotSession& session, Platform&, const RunListener&) {
+  FindValueRange(session);
+}
+void EnterGraphicsStep(PlotSession& session, Platform& platform, const RunListener&) {
+  EnterGraphics(session, platform);
+}
+void ShowSplashStep(PlotSession& session, Platform& platform, const RunListener&) {
+  ShowSplash(session, platform);
+}
+void DrawPlotScreenStep(PlotSession& session, Platform& platform, const RunListener&) {
+  DrawPlotScreen(session, platform);
+}
+void DrawCurvesStep(PlotSession& session, Platform& platform, const RunListener&) {
+  DrawCurves(session, platform);
+}
+void ReadKeyStep(PlotSession&, Platform& platform, const RunListener&) {
+  platform.console.ReadKey();  // the code is not used
+  platform.graph.CloseGraph();
+}
 
 constexpr auto kSteps = std::to_array<PhaseStep>({
-    {RunPart::kDialogue, Phase::kReadParameters,
-     [](PlotSession& s, Platform& p, Listener l) { ReadParameters(s, p, l.prompt_shown); }},
-    {RunPart::kComputation, Phase::kBuildSampleTables,
-     [](PlotSession& s, Platform&, Listener) { BuildSampleTables(s); }},
-    {RunPart::kComputation, Phase::kBuildIntegralTable,
-     [](PlotSession& s, Platform&, Listener) { BuildIntegralTable(s); }},
-    {RunPart::kComputation, Phase::kFindValueRange,
-     [](PlotSession& s, Platform&, Listener) { FindValueRange(s); }},
-    {RunPart::kSplash, Phase::kEnterGraphics,
-     [](PlotSession& s, Platform& p, Listener) {
-       p.graph.SetWindowTitle(std::string(kSplashWindowTitle));
-       EnterGraphics(s, p);
-     }},
-    {RunPart::kSplash, Phase::kShowSplash,
-     [](PlotSession& s, Platform& p, Listener) { ShowSplash(s, p); }},
-    {RunPart::kPlot, Phase::kEnterGraphics,
-     [](PlotSession& s, Platform& p, Listener) {
-       p.graph.SetWindowTitle(PlotWindowTitle(s));
-       EnterGraphics(s, p);
-     }},
-    {RunPart::kPlot, Phase::kDrawPlotScreen,
-     [](PlotSession& s, Platform& p, Listener) { DrawPlotScreen(s, p); }},
-    {RunPart::kPlot, Phase::kDrawCurves,
-     [](PlotSession& s, Platform& p, Listener) { DrawCurves(s, p); }},
-    {RunPart::kLastKey, Phase::kReadKey,
-     [](PlotSession&, Platform& p, Listener) {
-       p.console.ReadKey();  // the code is not used
-       p.graph.CloseGraph();
-     }},
+    {RunPart::kDialogue, Phase::kReadParameters, ReadParametersStep},
+    {RunPart::kComputation, Phase::kBuildSampleTables, BuildSampleTablesStep},
+    {RunPart::kComputation, Phase::kBuildIntegralTable, BuildIntegralTableStep},
+    {RunPart::kComputation, Phase::kFindValueRange, FindValueRangeStep},
+    {RunPart::kSplash, Phase::kEnterGraphics, EnterGraphicsStep},
+    {RunPart::kSplash, Phase::kShowSplash, ShowSplashStep},
+    {RunPart::kPlot, Phase::kEnterGraphics, EnterGraphicsStep},
+    {RunPart::kPlot, Phase::kDrawPlotScreen, DrawPlotScreenStep},
+    {RunPart::kPlot, Phase::kDrawCurves, DrawCurvesStep},
+    {RunPart::kLastKey, Phase::kReadKey, ReadKeyStep},
 });
 
 // Each part is one stretch of the steps, so that it can be run on its own.

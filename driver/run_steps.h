@@ -26,8 +26,8 @@ struct RunListener {
 enum class RunPart : std::uint8_t {
   kDialogue,     // ReadParameters
   kComputation,  // BuildSampleTables, BuildIntegralTable, FindValueRange
-  kSplash,       // the splash's window title, EnterGraphics, ShowSplash
-  kPlot,         // the plot's window title, EnterGraphics, DrawPlotScreen, DrawCurves
+  kSplash,       // EnterGraphics, ShowSplash
+  kPlot,         // EnterGraphics, DrawPlotScreen, DrawCurves
   kLastKey,      // ReadKey, CloseGraph
 };
 
