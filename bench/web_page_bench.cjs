@@ -23,6 +23,7 @@
 //
 //   node web_page_bench.cjs --site DIR --modules DIR [--loads N] [--idle SECONDS]
 //                           [--engines chromium,firefox]
+// with DAMPPLOT_TEXTS naming the native build's texts/product_texts.json (the first prompt).
 'use strict';
 
 const { execFileSync } = require('child_process');
@@ -31,6 +32,7 @@ const fs = require('fs');
 const path = require('path');
 
 const { withBrowser, sleep, PageRun } = require('../tests/web/page/browser.cjs');
+const { requireTexts } = require('../tests/web/page/product_texts.cjs');
 
 const PROBES = fs.readFileSync(path.join(__dirname, '..', 'tests', 'web', 'page', 'page_probes.js'),
   'utf8');
@@ -39,7 +41,7 @@ const CURVE_PAUSES_MS = 3 * 199 * 14;
 // The sweep: 640 passes of a 480-pixel column and the 14-cell caption at size 4 (a cell counts
 // whole, 32 x 32), then the 13-cell prompt at size 1; at ten million pixel operations a second.
 const SPLASH_MS = (640 * (480 + 14 * 32 * 32) + 13 * 8 * 8) / 10000;
-const FIRST_PROMPT = 'Podaj poczatkowa wartosc przedzialu a:';
+const FIRST_PROMPT = requireTexts().value_prompts[0];
 const IDLE_SETTLE_MS = 5000;
 const IDLE_WINDOWS = 5;
 // What a desktop Firefox takes from GTK's default settings (gtk-cursor-blink-time 1200,

@@ -2,6 +2,7 @@
 #include "display/screens.h"
 #include "numerics/real_text.h"
 #include "platform/graphics/graphics_device.h"
+#include "texts/product_texts.h"
 
 namespace dampplot {
 namespace {
@@ -50,11 +51,11 @@ void DrawPlotScreen(PlotSession& session, Platform& platform) {
   graph.Rectangle(FrameLeft, FrameBottom, FrameRight, FrameTop);
 
   graph.SetColor(kLightGreen);
-  graph.OutTextXY(10, kLegendY, "f1(x)=A*exp(-a*x+b)*sin(c*x)");
+  graph.OutTextXY(10, kLegendY, kLegendTexts[0]);
   graph.SetColor(kRed);
-  graph.OutTextXY(250, kLegendY, "f2(x)=df1(x)/dx");
+  graph.OutTextXY(250, kLegendY, kLegendTexts[1]);
   graph.SetColor(kYellow);
-  graph.OutTextXY(390, kLegendY, "f3(x)=calka od a do x z f1(x)");
+  graph.OutTextXY(390, kLegendY, kLegendTexts[2]);
 
   graph.SetColor(kLightGrey);
   session.YMaxLabel = FormatReal(session.YMax);

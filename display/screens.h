@@ -1,18 +1,13 @@
 // The two graphics screens: the splash, and the plot with its frame, axes, labels and curves.
 #pragma once
 
-#include <string_view>
-
 #include "platform/platform.h"
 #include "session/plot_session.h"
 
 namespace dampplot {
 
-// The two constants' names are the design's own (CONTRIBUTING.md).
+// The constant's name is the design's own (CONTRIBUTING.md).
 // NOLINTBEGIN(readability-identifier-naming)
-// 14 characters, drawn at size 4 on the splash: 14 cells of 32 pixels fill x 104 to 551.
-inline constexpr std::string_view SplashCaption = "www.plots.test";
-static_assert(SplashCaption.size() == 14);
 // The pause before every stroke of a curve, in milliseconds.
 inline constexpr int CurveStepDelay = 14;
 // NOLINTEND(readability-identifier-naming)

@@ -1,6 +1,7 @@
 #include "display/screens.h"
 #include "platform/console/console.h"
 #include "platform/graphics/graphics_device.h"
+#include "texts/product_texts.h"
 
 namespace dampplot {
 namespace {
@@ -33,7 +34,7 @@ void ShowSplash(PlotSession& /*session*/, Platform& platform) {
 
   graph.SetTextStyle(kDefaultFont, kHorizontal, kPromptSize);
   graph.SetColor(kRed);
-  graph.OutTextXY(270, 400, "press any key");
+  graph.OutTextXY(270, 400, kSplashPrompt);
   platform.console.ReadKey();  // the code is not used
   graph.CloseGraph();
 }

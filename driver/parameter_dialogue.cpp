@@ -1,34 +1,14 @@
 #include "driver/parameter_dialogue.h"
 
-#include <array>
 #include <cstddef>
 #include <string>
 
 #include "base/run_stop.h"
 #include "driver/real_console_read.h"
+#include "texts/product_texts.h"
 
 namespace dampplot {
-
-std::string Banner() {
-  std::string banner = "**    Autor:Tovek        email:";
-  banner += kAuthorEmail;
-  banner += "        ";
-  banner += kAuthorWeb;
-  banner += "   **";
-  return banner;
-}
-
 namespace {
-
-// The prompts of the six values, in the order they are asked.
-constexpr std::array<std::string_view, 6> kPrompts = {
-    "Podaj poczatkowa wartosc przedzialu a:",
-    "Podaj koncowa wartosc przedzialu b:",
-    "Podaj A:",
-    "Podaj a:",
-    "Podaj b:",
-    "Podaj c:",
-};
 
 // Every statement of the dialogue is followed by CheckIo.
 void Say(Console& console, std::string_view line) {
@@ -38,7 +18,7 @@ void Say(Console& console, std::string_view line) {
 
 // Prompt `index` on a line of its own, then the value from the next line typed.
 void Ask(Console& console, const std::function<void(int)>& prompt_shown, int index, Real& field) {
-  Say(console, kPrompts[static_cast<std::size_t>(index)]);
+  Say(console, kValuePrompts[static_cast<std::size_t>(index)]);
   if (prompt_shown) prompt_shown(index);
   field = ReadReal(console);
   console.SkipLine();
@@ -56,15 +36,15 @@ void ReadParameters(PlotSession& session, Platform& platform,
   Console& console = platform.console;
   Say(console, Banner());
   Say(console, "");
-  console.WriteText("Program rysuje funkcje f(x)=A*exp(-a*x+b)*sin(c*x) ,");
+  console.WriteText(kDescriptionStart);
   console.CheckIo();
-  Say(console, " pochodna oraz calke f(x)");
-  Say(console, "w przedziale od a do x .");
+  Say(console, kDescriptionEnd);
+  Say(console, kIntervalLine);
   Say(console, "");
   Ask(console, prompt_shown, 0, session.IntervalStart);
   Ask(console, prompt_shown, 1, session.IntervalEnd);
   Say(console, "");
-  Say(console, "Teraz podasz wpolczynniki funckji.");
+  Say(console, kCoefficientsLine);
   Say(console, "");
   Ask(console, prompt_shown, 2, session.Amplitude);
   Ask(console, prompt_shown, 3, session.Decay);

@@ -2,18 +2,11 @@
 #pragma once
 
 #include <functional>
-#include <string_view>
 
 #include "platform/platform.h"
 #include "session/plot_session.h"
 
 namespace dampplot {
-
-inline constexpr std::string_view kAuthorEmail = "t@plots.test";
-inline constexpr std::string_view kAuthorWeb = "http://www.plots.test";
-
-// The banner line: 77 columns with the addresses above.
-std::string Banner();
 
 // Banner, description, then IntervalStart, IntervalEnd, Amplitude, Decay, ExpShift, Frequency.
 // A value that is not a number ends the run with run-time error 106. `prompt_shown`, unless

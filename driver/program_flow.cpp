@@ -8,6 +8,7 @@
 #include "display/sample_readout.h"
 #include "driver/phase_runner.h"
 #include "driver/window_title.h"
+#include "texts/product_texts.h"
 
 namespace dampplot {
 

@@ -9,9 +9,6 @@
 
 namespace dampplot {
 
-inline constexpr std::string_view kSplashWindowTitle =
-    "dampplot: f(x)=A*exp(-a*x+b)*sin(c*x) - splash";
-
 // Returns with graphics mode on, or ends the run with "Graph Error" and status 0, the reason
 // in one line on standard error.
 void EnterGraphics(PlotSession& session, Platform& platform);

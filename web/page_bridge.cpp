@@ -60,8 +60,8 @@ EM_JS(void, dampplot_prompt_shown, (int index), {
   Module.page.promptShown(index);
 });
 
-EM_JS(void, dampplot_splash_shown, (), {
-  Module.page.splashShown();
+EM_JS(void, dampplot_splash_shown, (const char* prompt, int length), {
+  Module.page.splashShown(UTF8ToString(prompt, length));
 });
 
 EM_JS(void, dampplot_plot_begins, (const char* values, int length), {
@@ -155,8 +155,8 @@ void PromptShown(int index) {
   dampplot_prompt_shown(index);
 }
 
-void SplashShown() {
-  dampplot_splash_shown();
+void SplashShown(std::string_view prompt) {
+  dampplot_splash_shown(prompt.data(), static_cast<int>(prompt.size()));
 }
 
 void PlotBegins(std::string_view values) {

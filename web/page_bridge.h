@@ -46,9 +46,10 @@ void PhaseBegins(std::string_view name, bool key_awaited);
 // The dialogue shows prompt `index` (0 to 5) and reads its value next: the page types a link's
 // value for it.
 void PromptShown(int index);
-// What the page tells of the graphics screen: the splash; the plot being drawn, `values` the
-// six values typed, one a line; the plot drawn, `values` followed by the value range's two.
-void SplashShown();
+// What the page tells of the graphics screen: the splash, with the prompt it shows; the plot
+// being drawn, `values` the six values typed, one a line; the plot drawn, `values` followed by
+// the value range's two.
+void SplashShown(std::string_view prompt);
 void PlotBegins(std::string_view values);
 void PlotDrawn(std::string_view values);
 

@@ -6,6 +6,7 @@
 #include "base/run_stop.h"
 #include "driver/program_flow.h"
 #include "numerics/real_text.h"
+#include "texts/product_texts.h"
 #include "web/canvas_screen.h"
 #include "web/page_bridge.h"
 #include "web/page_console_io.h"
@@ -30,7 +31,7 @@ void TellPhase(dampplot::Phase phase, const dampplot::PlotSession& session) {
   dampplot::page::PhaseBegins(dampplot::PhaseName(phase),
                               phase == Phase::kShowSplash || phase == Phase::kReadKey);
   if (phase == Phase::kShowSplash) {
-    dampplot::page::SplashShown();
+    dampplot::page::SplashShown(dampplot::kSplashPrompt);
   } else if (phase == Phase::kDrawPlotScreen) {
     dampplot::page::PlotBegins(ValuesText(session));
   } else if (phase == Phase::kReadKey) {

@@ -10,15 +10,16 @@
 #include "tests/display/display_bench.h"
 #include "tests/display/screen_regions.h"
 #include "tests/display/sessions.h"
+#include "texts/product_texts.h"
 
 namespace dampplot {
 namespace {
 
 using namespace expected_colors;  // NOLINT(google-build-using-namespace)
 
-const Box kLegendF1 = TextBox(10, 470, "f1(x)=A*exp(-a*x+b)*sin(c*x)");
-const Box kLegendF2 = TextBox(250, 470, "f2(x)=df1(x)/dx");
-const Box kLegendF3 = TextBox(390, 470, "f3(x)=calka od a do x z f1(x)");
+const Box kLegendF1 = TextBox(10, 470, kLegendTexts[0]);
+const Box kLegendF2 = TextBox(250, 470, kLegendTexts[1]);
+const Box kLegendF3 = TextBox(390, 470, kLegendTexts[2]);
 const Box kLabels[] = {
     {3, 20, 138, 27}, {3, 410, 138, 417}, {140, 424, 275, 431}, {466, 424, 601, 431}};
 

@@ -7,6 +7,7 @@
 #include "display/screens.h"
 #include "tests/display/display_bench.h"
 #include "tests/display/screen_regions.h"
+#include "texts/product_texts.h"
 
 namespace dampplot {
 namespace {
@@ -14,7 +15,7 @@ namespace {
 using namespace expected_colors;  // NOLINT(google-build-using-namespace)
 
 const Box kCaption = TextBox(104, 220, SplashCaption, 4);
-const Box kPrompt = TextBox(270, 400, "press any key");
+const Box kPrompt = TextBox(270, 400, kSplashPrompt);
 
 bool IsSweepColumn(const DirtyRect& r) {
   return r.x0 == r.x1 && r.y0 == 0 && r.y1 == kScreenHeight - 1;

@@ -7,6 +7,7 @@
 #include "platform/console/memory_console_io.h"
 #include "platform/graphics/screen.h"
 #include "tests/driver/transcript.h"
+#include "texts/product_texts.h"
 
 namespace dampplot {
 namespace {
@@ -39,8 +40,11 @@ struct Dialogue {
 };
 
 TEST(Banner, IsOneLineOf77Columns) {
-  EXPECT_EQ(Banner(), kBannerLine);
-  EXPECT_EQ(Banner().size(), 77u);
+  const std::string banner = Banner();
+  EXPECT_EQ(banner.size(), 77u);
+  EXPECT_EQ(banner.find('\n'), std::string::npos);
+  EXPECT_TRUE(banner.starts_with("**    Autor:")) << banner;
+  EXPECT_TRUE(banner.ends_with("   **")) << banner;
 }
 
 TEST(Dialogue, PipedAnswersGiveTheScreenOfTheDialogue) {
@@ -69,7 +73,7 @@ TEST(Dialogue, BlankLinesBeforeAValueOnlyMoveTheCursorDown) {
   Dialogue d("\n   \n0\n10\n2\n0.5\n0\n3\n");
   ASSERT_EQ(d.Run(), 0);
   std::string expected = Transcript({"0", "10", "2", "0.5", "0", "3"});
-  const std::string first_prompt = "Podaj poczatkowa wartosc przedzialu a:\n";
+  const std::string first_prompt = DialoguePrompts()[0];
   expected.insert(expected.find(first_prompt) + first_prompt.size(), "\n   \n");
   EXPECT_EQ(d.io.Output(), expected);
   EXPECT_EQ(d.session.IntervalStart, Real());
@@ -89,14 +93,14 @@ TEST(Dialogue, NotANumberEndsTheDialogueWith106) {
   EXPECT_EQ(d.Run(), 106);
   const std::string out = d.io.Output();
   EXPECT_EQ(out.substr(out.size() - std::string("b:\n1.5x\n").size()), "b:\n1.5x\n");
-  EXPECT_EQ(out.find("Podaj A:"), std::string::npos) << "nothing is asked after the failure";
+  EXPECT_EQ(out.find(kValuePrompts[2]), std::string::npos) << "nothing is asked after the failure";
 }
 
 TEST(Dialogue, EndOfPipedInputBeforeTheSixthValueIs106) {
   Dialogue d("0\n10\n2\n0.5\n0\n");
   EXPECT_EQ(d.Run(), 106);
   const std::string out = d.io.Output();
-  EXPECT_EQ(out.substr(out.size() - std::string("Podaj c:\n").size()), "Podaj c:\n");
+  EXPECT_TRUE(out.ends_with(DialoguePrompts()[5])) << out;
 }
 
 TEST(Dialogue, LastLineWithoutLineEndStillCounts) {

@@ -3,6 +3,7 @@
 
 #include "tests/driver/run_fixture.h"
 #include "tests/driver/transcript.h"
+#include "texts/product_texts.h"
 
 namespace dampplot {
 namespace {
@@ -219,7 +220,7 @@ TEST(Flow, PromptListenerHearsEachPromptOnceItIsShown) {
     std::vector<int> heard;
     run.Start({.prompt_shown = [&](int index) {
       heard.push_back(index);
-      EXPECT_TRUE(run.Output().ends_with(kDialoguePrompts[static_cast<std::size_t>(index)]))
+      EXPECT_TRUE(run.Output().ends_with(DialoguePrompts()[static_cast<std::size_t>(index)]))
           << "prompt " << index << " is on the console: " << run.Output();
     }});
     EXPECT_EQ(heard, c.prompts) << c.answers;

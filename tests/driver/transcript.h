@@ -10,8 +10,9 @@ namespace dampplot {
 
 inline std::string Transcript(const std::array<std::string, 6>& answers) {
   std::string screen = DialogueIntro();
+  const std::array<std::string, 6> prompts = DialoguePrompts();
   for (std::size_t i = 0; i < answers.size(); ++i) {
-    screen += kDialoguePrompts[i];
+    screen += prompts[i];
     screen += answers[i] + "\n";
   }
   return screen;

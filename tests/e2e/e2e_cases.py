@@ -209,7 +209,7 @@ def no_display(s):
     term.wait_screen(lambda t: "$" in t.lines(), 5.0, "the shell's prompt after the run")
     # The rows after the end reach past the bottom of the screen, which scrolls by one row.
     lines = term.lines()
-    expected = ["Podaj c:", "3", "Graph Error",
+    expected = [dialogue.PROMPTS[5], "3", "Graph Error",
                 "dampplot: no display: neither DISPLAY nor WAYLAND_DISPLAY is set",
                 "dampplot: no terminal graphics: the terminal did not answer",
                 "#", "status=0 stty=same", "$"]
@@ -226,7 +226,7 @@ def not_a_number(s):
     term = s.term
     dialogue.answer(term, 0, dialogue.plain_keys("0"))
     dialogue.answer(term, 1, dialogue.plain_keys("10"))
-    term.wait_line(13, "Podaj A:")
+    term.wait_line(dialogue.PROMPT_ROWS[2], dialogue.PROMPTS[2])
     for key, shown in dialogue.plain_keys("1.5x"):
         term.type(key)
         term.wait_line(14, shown)

@@ -7,12 +7,13 @@ import subprocess
 import time
 
 import dialogue
+import product_texts
 from images import mismatch_report, read_png, write_png
 from terminal import TerminalProgram
 from weston import NestedWeston, find_picture
 from xserver import XServer, parse_xwd, program_env
 
-SPLASH_TITLE = "dampplot: f(x)=A*exp(-a*x+b)*sin(c*x) - splash"
+SPLASH_TITLE = product_texts.SPLASH_WINDOW_TITLE
 PLOT_TITLE = dialogue.TYPICAL_PLOT_TITLE  # every case that reaches the plot types TYPICAL
 WIDTH, HEIGHT = 640, 480
 PROMPT_AREA = (270, 400, 373, 407)  # "press any key" on the splash

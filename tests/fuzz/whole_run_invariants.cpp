@@ -35,7 +35,7 @@ class DialogueModel {
 
   ExpectedDialogue Run() {
     Write(DialogueIntro());
-    for (const std::string_view prompt : kDialoguePrompts) {
+    for (const std::string& prompt : DialoguePrompts()) {
       Write(prompt);
       if (!ReadValue()) break;
     }

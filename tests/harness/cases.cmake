@@ -5,7 +5,8 @@
 # tests (a case that needs a window starts an X server of its own). "<case>" in ARGS stands for
 # the case's name. The names are read from the table (list_cases.py), so a case is named in the
 # script alone, and a change to the script configures the build anew; LEAVE_OUT names cases of
-# the table that this build does not run.
+# the table that this build does not run. The harness reads the program's texts from the file
+# the build writes (texts/CMakeLists.txt), which DAMPPLOT_TEXTS names.
 # The harness reads pictures with Debian's python3-png (tools/setup), which only Debian's own
 # interpreter sees, whatever python3 comes first on PATH.
 find_program(DAMPPLOT_HARNESS_PYTHON python3 PATHS /usr/bin NO_DEFAULT_PATH REQUIRED)
@@ -47,6 +48,7 @@ function(harness_cases)
       COMMAND ${CMAKE_COMMAND} -E env --unset=DISPLAY --unset=WAYLAND_DISPLAY
               --unset=SDL_VIDEODRIVER --unset=XAUTHORITY PYTHONDONTWRITEBYTECODE=1
               LSAN_OPTIONS=suppressions=${DAMPPLOT_LSAN_SUPPRESSIONS}:print_suppressions=0
+              DAMPPLOT_TEXTS=${DAMPPLOT_TEXTS_JSON}
               ${DAMPPLOT_HARNESS_PYTHON} ${ARG_SCRIPT} ${args} ${case})
     set_tests_properties(${ARG_LABEL}_${case} PROPERTIES LABELS ${ARG_LABEL}
       TIMEOUT ${ARG_TIMEOUT})

@@ -1,6 +1,6 @@
 """dampplot's dialogue as the terminal shows it, and a user typing the answers."""
 
-import re
+from product_texts import TEXTS
 
 # Keys as a terminal sends them.
 ENTER = "\r"
@@ -9,20 +9,21 @@ ESC = "\x1b"
 CTRL_C = "\x03"
 CTRL_F = "\x06"
 
-# "**    Autor:Tovek        email:" address, eight blanks, a web address with its scheme, "   **".
-BANNER = re.compile(r"\*\*    Autor:Tovek        email:\S+@\S+        [a-z]+://\S+   \*\*")
-
+BANNER = TEXTS["banner"]
+# The two lines below the banner, after an empty one: what the program does, and where.
+DESCRIPTION = TEXTS["description_start"] + TEXTS["description_end"]
+INTERVAL_LINE = TEXTS["interval_line"]
 # Screen rows (counted from 1) of the six prompts; each answer is typed on the row below.
 PROMPT_ROWS = (6, 8, 13, 15, 17, 19)
-PROMPTS = ("Podaj poczatkowa wartosc przedzialu a:", "Podaj koncowa wartosc przedzialu b:",
-           "Podaj A:", "Podaj a:", "Podaj b:", "Podaj c:")
+PROMPTS = tuple(TEXTS["value_prompts"])
 _FIXED_ROWS = {
+    1: BANNER,
     2: "",
-    3: "Program rysuje funkcje f(x)=A*exp(-a*x+b)*sin(c*x) , pochodna oraz calke f(x)",
-    4: "w przedziale od a do x .",
+    3: DESCRIPTION,
+    4: INTERVAL_LINE,
     5: "",
     10: "",
-    11: "Teraz podasz wpolczynniki funckji.",
+    11: TEXTS["coefficients_line"],
     12: "",
 }
 
@@ -47,7 +48,7 @@ def plain_keys(answer):
 
 def expected_rows(answers):
     """The 25 rows of the terminal after the dialogue with these answers, each typed on the row
-    below its prompt. Row 1 is a pattern (the banner's addresses are the program's own)."""
+    below its prompt."""
     rows = [""] * 25
     for number, text in _FIXED_ROWS.items():
         rows[number - 1] = text
@@ -64,11 +65,7 @@ def check_rows(lines, answers, extra=None):
     for number, text in (extra or {}).items():
         expected[number - 1] = text
     problems = []
-    if not BANNER.fullmatch(lines[0]):
-        problems.append(f"row 1: {lines[0]!r} is not the banner")
-    elif len(lines[0]) != 77:
-        problems.append(f"row 1: banner of {len(lines[0])} characters")
-    for number in range(2, 26):
+    for number in range(1, 26):
         if lines[number - 1] != expected[number - 1]:
             problems.append(f"row {number}: {lines[number - 1]!r}, "
                             f"expected {expected[number - 1]!r}")

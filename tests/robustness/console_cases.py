@@ -92,9 +92,12 @@ def long_line_typed(case):
 def transcript(lines):
     """What the program writes after the banner's line end for a piped dialogue: its texts,
     each line read as echoed."""
-    head = ("\nProgram rysuje funkcje f(x)=A*exp(-a*x+b)*sin(c*x) , pochodna oraz calke f(x)\n"
-            "w przedziale od a do x .\n\n")
+    head = f"\n{dialogue.DESCRIPTION}\n{dialogue.INTERVAL_LINE}\n\n"
     return head.encode() + b"".join(lines)
+
+
+def prompt_line(index):
+    return dialogue.PROMPTS[index].encode() + b"\n"
 
 
 def expect_piped(run, status, expected_tail, what, reason):
@@ -105,15 +108,14 @@ def expect_piped(run, status, expected_tail, what, reason):
     expect_end(run, (status,), rows, what)
     out = bytes(run.captured)
     banner, _, rest = out.partition(b"\n")
-    if not dialogue.BANNER.fullmatch(banner.decode(errors="replace")) or rest != expected_tail:
+    if banner.decode(errors="replace") != dialogue.BANNER or rest != expected_tail:
         raise AssertionError(f"{what}: standard output {out[:300]!r} ... {out[-300:]!r}")
 
 
 def long_line_piped(case):
     """A piped line of 100,000 characters: the echo holds 126 of them."""
     run = case.start(stdin=b"0" * LONG_LINE + b"\n1.5x\n", stdout=CAPTURE)
-    expected = transcript([b"Podaj poczatkowa wartosc przedzialu a:\n", b"0" * LINE_CAP + b"\n",
-                           b"Podaj koncowa wartosc przedzialu b:\n", b"1.5x\n",
+    expected = transcript([prompt_line(0), b"0" * LINE_CAP + b"\n", prompt_line(1), b"1.5x\n",
                            b"Runtime error 106 at ReadParameters.\n"])
     expect_piped(run, 106, expected, "a piped line of 100,000 characters", not_a_number("1.5x"))
 
@@ -138,8 +140,7 @@ def nul_and_invalid_utf8_typed(case):
 
 def nul_and_invalid_utf8_piped(case):
     run = case.start(stdin=NUL_LINE + b"\n" + INVALID_UTF8 + b"\n", stdout=CAPTURE)
-    expected = transcript([b"Podaj poczatkowa wartosc przedzialu a:\n", b"15\n",
-                           b"Podaj koncowa wartosc przedzialu b:\n", INVALID_UTF8 + b"\n",
+    expected = transcript([prompt_line(0), b"15\n", prompt_line(1), INVALID_UTF8 + b"\n",
                            b"Runtime error 106 at ReadParameters.\n"])
     expect_piped(run, 106, expected, "NUL and bytes that are not UTF-8, piped",
                  not_a_number(SHOWN_INVALID_UTF8))

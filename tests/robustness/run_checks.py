@@ -18,11 +18,12 @@ import time
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "harness"))
 import case_runner  # noqa: E402  (the harness the suites share)
 import dialogue  # noqa: E402
+import product_texts  # noqa: E402
 import terminal  # noqa: E402
 from terminal import PTY, TerminalProgram  # noqa: E402
 from xserver import XServer, program_env  # noqa: E402
 
-SPLASH_TITLE = "dampplot: f(x)=A*exp(-a*x+b)*sin(c*x) - splash"
+SPLASH_TITLE = product_texts.SPLASH_WINDOW_TITLE
 PLOT_TITLE = dialogue.TYPICAL_PLOT_TITLE  # every case that reaches the plot types TYPICAL
 RED = (0xAA, 0x00, 0x00)  # the splash's key prompt
 CURVES_SECONDS = 8.36
@@ -78,15 +79,12 @@ def blank_rows():
 
 
 def screen_problems(run, rows):
-    """How the terminal differs from `rows`: each a text, dialogue.BANNER for the banner, or a
-    compiled pattern; a control sequence the screen model does not know is a difference too."""
+    """How the terminal differs from `rows`: each a text or a compiled pattern; a control
+    sequence the screen model does not know is a difference too."""
     lines = run.lines()
     problems = []
     for number, (line, expected) in enumerate(zip(lines, rows), start=1):
-        if number == 1 and expected is dialogue.BANNER:
-            if not dialogue.BANNER.fullmatch(line):
-                problems.append(f"row 1: {line!r} is not the banner")
-        elif isinstance(expected, re.Pattern):
+        if isinstance(expected, re.Pattern):
             if not expected.fullmatch(line):
                 problems.append(f"row {number}: {line!r} does not match {expected.pattern!r}")
         elif line != expected:

@@ -1,30 +1,28 @@
-// The dialogue's texts as the user sees them, written out once for every test that checks them.
+// The dialogue's screen as the user sees it, for every test that checks it: the program's texts
+// (texts/product_texts.h) in the order the screen shows them.
 #pragma once
 
 #include <array>
 #include <string>
-#include <string_view>
+
+#include "texts/product_texts.h"
 
 namespace dampplot {
 
-inline constexpr std::string_view kBannerLine =
-    "**    Autor:Tovek        email:t@plots.test        http://www.plots.test   **";
-
 // Everything before the first prompt.
 inline std::string DialogueIntro() {
-  return std::string(kBannerLine) +
-         "\n\nProgram rysuje funkcje f(x)=A*exp(-a*x+b)*sin(c*x) , pochodna oraz calke f(x)\n"
-         "w przedziale od a do x .\n\n";
+  return Banner() + "\n\n" + std::string(kDescriptionStart) + std::string(kDescriptionEnd) + "\n" +
+         std::string(kIntervalLine) + "\n\n";
 }
 
 // What stands before each of the six answers.
-inline constexpr std::array<std::string_view, 6> kDialoguePrompts = {
-    "Podaj poczatkowa wartosc przedzialu a:\n",
-    "Podaj koncowa wartosc przedzialu b:\n",
-    "\nTeraz podasz wpolczynniki funckji.\n\nPodaj A:\n",
-    "Podaj a:\n",
-    "Podaj b:\n",
-    "Podaj c:\n",
-};
+inline std::array<std::string, 6> DialoguePrompts() {
+  std::array<std::string, 6> prompts;
+  for (std::size_t i = 0; i < prompts.size(); ++i) {
+    prompts[i] = std::string(kValuePrompts[i]) + "\n";
+  }
+  prompts[2] = "\n" + std::string(kCoefficientsLine) + "\n\n" + prompts[2];
+  return prompts;
+}
 
 }  // namespace dampplot

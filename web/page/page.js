@@ -319,7 +319,7 @@
           this.tapIsKey = keyAwaited;
         },
         promptShown: (index) => this.promptShown(index),
-        splashShown: () => this.splashShown(),
+        splashShown: (prompt) => this.splashShown(prompt),
         plotBegins: (valueText) => this.plotBegins(valueText.split('\n')),
         plotDrawn: (valueText) => this.plotDrawn(valueText.split('\n')),
         ended: (status) => this.ended(status),
@@ -335,10 +335,10 @@
       };
     }
 
-    // What a screen reader is told of the graphics screen.
-    splashShown() {
+    // What a screen reader is told of the graphics screen: the splash, with the prompt it shows.
+    splashShown(prompt) {
       canvas.setAttribute('aria-label', 'Splash screen: the program\'s caption in large ' +
-        'black letters on white, and below it, in red, "press any key".');
+        `black letters on white, and below it, in red, "${prompt}".`);
       say('Splash screen. Press any key, or tap the picture, to go on to the plot.');
     }
 

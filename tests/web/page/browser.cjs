@@ -9,6 +9,8 @@ const http = require('http');
 const os = require('os');
 const path = require('path');
 
+const { TEXTS, requireTexts } = require('./product_texts.cjs');
+
 const CHROMIUM = process.env.DAMPPLOT_CHROMIUM || '/usr/bin/chromium';
 const FIREFOX = process.env.DAMPPLOT_FIREFOX || '/usr/bin/firefox-esr';
 // A closed network: nothing the browser would fetch for itself.
@@ -27,14 +29,7 @@ const HEIGHT = 480;
 
 // The screen rows (from 1) of the dialogue's prompts; each answer is typed on the row below.
 const PROMPT_ROWS = [6, 8, 13, 15, 17, 19];
-const PROMPTS = [
-  'Podaj poczatkowa wartosc przedzialu a:',
-  'Podaj koncowa wartosc przedzialu b:',
-  'Podaj A:',
-  'Podaj a:',
-  'Podaj b:',
-  'Podaj c:',
-];
+const PROMPTS = TEXTS ? TEXTS.value_prompts : [];
 
 const TYPES = {
   '.html': 'text/html; charset=utf-8',
@@ -395,6 +390,7 @@ function runCaseFromCommandLine(cases, required, runOne) {
       console.log(Object.keys(cases).join('\n'));
       return;
     }
+    requireTexts();
     const named = {};
     while (args.length > 1 && args[0].startsWith('--')) named[args.shift().slice(2)] = args.shift();
     for (const name of required) {
@@ -413,5 +409,5 @@ function runCaseFromCommandLine(cases, required, runOne) {
   });
 }
 
-module.exports = { serve, withBrowser, sleep, PageRun, PROMPT_ROWS, PROMPTS, WIDTH, HEIGHT, PHONE,
-  zoomed, runCaseFromCommandLine };
+module.exports = { serve, withBrowser, sleep, PageRun, PROMPT_ROWS, PROMPTS, TEXTS, WIDTH, HEIGHT,
+  PHONE, zoomed, runCaseFromCommandLine };

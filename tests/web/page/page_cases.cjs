@@ -11,8 +11,8 @@ const assert = require('assert/strict');
 const fs = require('fs');
 const path = require('path');
 
-const { serve, withBrowser, sleep, PageRun, PROMPT_ROWS, PROMPTS, WIDTH, HEIGHT, PHONE, zoomed,
-  runCaseFromCommandLine } = require('./browser.cjs');
+const { serve, withBrowser, sleep, PageRun, PROMPT_ROWS, PROMPTS, TEXTS, WIDTH, HEIGHT, PHONE,
+  zoomed, runCaseFromCommandLine } = require('./browser.cjs');
 const { reference, desktopRows, sampleTable } = require('./references.cjs');
 
 const TYPICAL = ['0', '10', '2', '0.5', '0', '3'];
@@ -75,7 +75,7 @@ function curvePixels(run) {
 // typed on.
 async function breakWhileTyping(run, text, key = 'KeyC') {
   const row = PROMPT_ROWS[0] + 1;
-  await run.waitRow(row - 1, 'Podaj poczatkowa wartosc przedzialu a:');
+  await run.waitRow(row - 1, PROMPTS[0]);
   await run.page.keyboard.type(text);
   await run.waitRow(row, text);
   await run.ctrl(key);
@@ -176,7 +176,7 @@ const CASES = {
   async phone_typical_run(run, opts, browser, url) {
     const phone = await PageRun.open(browser, url, PHONE);
     const expected = desktopRows(opts, TYPICAL).slice(0, 20);
-    await phone.waitRow(1, '**    Autor:Tovek        email:t@plots.test');
+    await phone.waitRow(1, expected[0].slice(0, await terminalColumns(phone)).trimEnd());
     // A tap on the terminal raises the keyboard, its number keys first; the guide's button
     // asks for the full one.
     await phone.page.evaluate(() => document.activeElement.blur());
@@ -284,6 +284,10 @@ const CASES = {
           end: /The run has ended: Finished\./,
         }[phase];
         assert.match(texts, expected, `what is told at ${phase}`);
+        if (phase === 'splash') {
+          assert.ok(texts.includes(`in red, "${TEXTS.splash_prompt}".`),
+            `the splash's prompt:\n${texts}`);
+        }
         if (phase !== 'splash') assert.match(texts, /image: Plot of f\(x\)=/, `the canvas at ${phase}`);
       },
     });
@@ -770,7 +774,7 @@ const CASES = {
     const row = await breakWhileTyping(run, '12');
     assert.equal((await run.exitStatus()).status, 255);
     await run.page.click('#again');
-    await run.waitRow(row - 1, 'Podaj poczatkowa wartosc przedzialu a:');
+    await run.waitRow(row - 1, PROMPTS[0]);
     assert.equal(await run.page.evaluate(() => document.getElementById('end').hidden), true);
     await run.ctrl('KeyF');
     await run.page.keyboard.type('x');

@@ -28,6 +28,7 @@ from selenium.webdriver.common.action_chains import ActionChains  # noqa: E402
 from selenium.webdriver.common.by import By  # noqa: E402
 from selenium.webdriver.common.keys import Keys  # noqa: E402
 
+import product_texts  # noqa: E402
 import serve_site  # noqa: E402
 from xserver import XServer  # noqa: E402
 
@@ -37,14 +38,7 @@ with open(os.path.join(HERE, "page_probes.js"), encoding="utf-8") as _source:
 # is the viewport's.
 BROWSER = "/usr/lib/*/webkit2gtk-4.*/MiniBrowser"
 TYPICAL = ["0", "10", "2", "0.5", "0", "3"]
-PROMPTS = [
-    "Podaj poczatkowa wartosc przedzialu a:",
-    "Podaj koncowa wartosc przedzialu b:",
-    "Podaj A:",
-    "Podaj a:",
-    "Podaj b:",
-    "Podaj c:",
-]
+PROMPTS = product_texts.TEXTS["value_prompts"]
 DESKTOP = (1000, 700)
 PHONE = (390, 844)
 STEP_TIMEOUT = 10.0
