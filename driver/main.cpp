@@ -23,7 +23,7 @@ dampplot::RunEnd Run(const dampplot::CommandLine& command) {
                                 dampplot::UnusedArgumentsNotice(command.unused));
   } catch (const std::exception& fault) {
     std::fprintf(stderr, "dampplot: internal error: %s\n", fault.what());
-    return {dampplot::kInternalFaultStatus, false};
+    return {.status = dampplot::kInternalFaultStatus};
   }
 }
 

@@ -17,7 +17,7 @@ void EnterGraphics(PlotSession& session, Platform& platform) {
   platform.graph.InitGraph(session.GraphDriver, session.GraphMode, "");
   session.GraphStatus = platform.graph.GraphResult();
   if (session.GraphStatus != 0) {
-    platform.console.WriteText("Graph Error");
+    platform.console.WriteText(kGraphError);
     platform.console.CheckIo();
     // The console keeps the bare words; standard error says why, a line for each device tried.
     std::string_view failure = platform.graph.InitFailure();
@@ -59,7 +59,7 @@ RunEnd RunProgram(Platform& platform, const RunListener& listener, std::string_v
       RunStep(step, phases, session, platform, listener);
     }
   });
-  return {status, phases.Completed()};
+  return {status, phases.Completed(), session.GraphStatus != 0};
 }
 
 }  // namespace dampplot

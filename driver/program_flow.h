@@ -17,6 +17,8 @@ struct RunEnd {
   int status = 0;  // the exit status
   // The run went through to its last key; a run-time error, "Graph Error" or a stop is not.
   bool normal = false;
+  // No graphics screen opened: the run ended at "Graph Error".
+  bool graph_error = false;
 };
 
 // Runs the program's steps (RunSteps) on `platform` and returns how it ended. A run-time error

@@ -36,6 +36,10 @@ inline constexpr std::array<std::string_view, 6> kValuePrompts = {
     "Podaj c:",
 };
 
+// What the console shows when no graphics screen opens (driver/program_flow.cpp): the run ends
+// there, with status 0.
+inline constexpr std::string_view kGraphError = "Graph Error";
+
 // The splash screen (display/splash.cpp). The caption's name is the design's own
 // (CONTRIBUTING.md).
 // NOLINTBEGIN(readability-identifier-naming)

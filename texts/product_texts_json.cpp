@@ -49,6 +49,7 @@ std::string TextsJson() {
       {"interval_line", Quoted(kIntervalLine)},
       {"coefficients_line", Quoted(kCoefficientsLine)},
       {"value_prompts", Listed(kValuePrompts)},
+      {"graph_error", Quoted(kGraphError)},
       {"splash_caption", Quoted(SplashCaption)},
       {"splash_prompt", Quoted(kSplashPrompt)},
       {"legend_texts", Listed(kLegendTexts)},

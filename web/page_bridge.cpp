@@ -72,8 +72,8 @@ EM_JS(void, dampplot_plot_drawn, (const char* values, int length), {
   Module.page.plotDrawn(UTF8ToString(values, length));
 });
 
-EM_JS(void, dampplot_run_ended, (int status), {
-  Module.page.ended(status);
+EM_JS(void, dampplot_run_ended, (int status, const char* graph_error, int length), {
+  Module.page.ended(status, UTF8ToString(graph_error, length));
 });
 
 EM_JS(void, dampplot_message, (const char* line, int length), {
@@ -167,8 +167,8 @@ void PlotDrawn(std::string_view values) {
   dampplot_plot_drawn(values.data(), static_cast<int>(values.size()));
 }
 
-void RunEnded(int status) {
-  dampplot_run_ended(status);
+void RunEnded(int status, std::string_view graph_error) {
+  dampplot_run_ended(status, graph_error.data(), static_cast<int>(graph_error.size()));
 }
 
 void Message(std::string_view line) {

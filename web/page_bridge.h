@@ -53,8 +53,9 @@ void SplashShown(std::string_view prompt);
 void PlotBegins(std::string_view values);
 void PlotDrawn(std::string_view values);
 
-// The run is over: the page shows its status and offers another run.
-void RunEnded(int status);
+// The run is over: the page shows its status and offers another run. `graph_error` is what the
+// console showed when no graphics screen opened, empty when one did.
+void RunEnded(int status, std::string_view graph_error);
 // A line of diagnosis (the program's standard error): the page shows it when the run ends.
 void Message(std::string_view line);
 

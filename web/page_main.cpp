@@ -53,23 +53,22 @@ struct PageDevices {
   dampplot::Platform platform{console, graph};
 };
 
-int Run() {
+dampplot::RunEnd Run() {
   try {
     PageDevices devices;
-    return dampplot::RunProgram(devices.platform, {.phase_begins = TellPhase,
-                                                   .prompt_shown = dampplot::page::PromptShown})
-        .status;
+    return dampplot::RunProgram(
+        devices.platform, {.phase_begins = TellPhase, .prompt_shown = dampplot::page::PromptShown});
   } catch (const std::exception& fault) {
     dampplot::page::WriteToTerminal(std::string("dampplot: internal error: ") + fault.what() +
                                     "\n");
-    return dampplot::kInternalFaultStatus;
+    return {.status = dampplot::kInternalFaultStatus};
   }
 }
 
 }  // namespace
 
 int main() {
-  const int status = Run();
-  dampplot::page::RunEnded(status);
-  return status;
+  const dampplot::RunEnd end = Run();
+  dampplot::page::RunEnded(end.status, end.graph_error ? dampplot::kGraphError : "");
+  return end.status;
 }

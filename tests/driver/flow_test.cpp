@@ -24,7 +24,7 @@ TEST(Flow, NormalEndAfterTwoKeys) {
 TEST(Flow, NoDisplayEndsWithGraphErrorAndStatus0) {
   ScriptedRun run(kTypicalAnswers, /*window_opens=*/0);
   EXPECT_EQ(run.Start(), 0);
-  EXPECT_EQ(run.Output(), Transcript({"0", "10", "2", "0.5", "0", "3"}) + "Graph Error");
+  EXPECT_EQ(run.Output(), Transcript({"0", "10", "2", "0.5", "0", "3"}) + std::string(kGraphError));
   EXPECT_EQ(run.io.Messages(), std::vector<std::string>{"dampplot: no display: none left"});
   EXPECT_TRUE(run.io.Waits().empty());
 }
@@ -41,7 +41,7 @@ TEST(Flow, EachDeviceTriedSaysWhyOnALineOfItsOwn) {
 TEST(Flow, SecondWindowFailingShowsGraphErrorAfterTheSplash) {
   ScriptedRun run(kTypicalAnswers + " ", /*window_opens=*/1);
   EXPECT_EQ(run.Start(), 0);
-  EXPECT_EQ(run.Output(), Transcript({"0", "10", "2", "0.5", "0", "3"}) + "Graph Error");
+  EXPECT_EQ(run.Output(), Transcript({"0", "10", "2", "0.5", "0", "3"}) + std::string(kGraphError));
   EXPECT_EQ(run.io.Messages(), std::vector<std::string>{"dampplot: no display: none left"});
   EXPECT_TRUE(run.io.Waits().empty()) << "no curve was drawn";
   // The splash window had the fixed title, the plot window the run's values.
@@ -148,6 +148,31 @@ TEST(Flow, RunTimeErrorInThePlotLeavesGraphicsModeOn) {
   ScriptedRun run("0\n10\n0\n0.5\n0\n3\n ");
   EXPECT_EQ(run.Start(), 200);
   EXPECT_TRUE(run.graph.InGraphicsMode());
+}
+
+// How a run ended, as the program and the page hear it: only the last key is a normal end, and
+// only a graphics screen that does not open is "Graph Error", whichever of the two it was.
+TEST(Flow, TheRunsEndSaysWhetherItWasNormalOrGraphError) {
+  const struct {
+    const char* what;
+    std::string input;
+    int window_opens;
+    RunEnd expected;
+  } cases[] = {
+      {"the last key", kTypicalAnswers + "  ", 2, {.status = 0, .normal = true}},
+      {"no display", kTypicalAnswers, 0, {.status = 0, .graph_error = true}},
+      {"no second window", kTypicalAnswers + " ", 1, {.status = 0, .graph_error = true}},
+      {"not a number", "0\n1.5x\n", 2, {.status = 106}},
+      {"a run-time error in the plot", "0\n10\n0\n0.5\n0\n3\n ", 2, {.status = 200}},
+      {"the input's end as the last key", kTypicalAnswers + " ", 2, {.status = 0, .normal = true}},
+  };
+  for (const auto& c : cases) {
+    ScriptedRun run(c.input, c.window_opens);
+    const RunEnd end = RunProgram(run.platform);
+    EXPECT_EQ(end.status, c.expected.status) << c.what;
+    EXPECT_EQ(end.normal, c.expected.normal) << c.what;
+    EXPECT_EQ(end.graph_error, c.expected.graph_error) << c.what;
+  }
 }
 
 TEST(Flow, BreakDuringTheDialogueEndsWith255) {

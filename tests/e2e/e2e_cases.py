@@ -209,7 +209,7 @@ def no_display(s):
     term.wait_screen(lambda t: "$" in t.lines(), 5.0, "the shell's prompt after the run")
     # The rows after the end reach past the bottom of the screen, which scrolls by one row.
     lines = term.lines()
-    expected = [dialogue.PROMPTS[5], "3", "Graph Error",
+    expected = [dialogue.PROMPTS[5], "3", dialogue.GRAPH_ERROR,
                 "dampplot: no display: neither DISPLAY nor WAYLAND_DISPLAY is set",
                 "dampplot: no terminal graphics: the terminal did not answer",
                 "#", "status=0 stty=same", "$"]

@@ -19,6 +19,7 @@
 #include "tests/fuzz/number_model.h"
 #include "tests/fuzz/printable.h"
 #include "tests/support/dialogue_text.h"
+#include "texts/product_texts.h"
 
 namespace dampplot::fuzz {
 namespace {
@@ -116,7 +117,7 @@ const std::set<std::string, std::less<>> kGraphicsPhases = {"ShowSplash", "DrawP
 std::string CheckEnding(int status, std::string_view rest, bool window, bool interrupted) {
   switch (status) {
     case 0:
-      if (rest == (window ? "" : "Graph Error")) return {};
+      if (rest == (window ? "" : kGraphError)) return {};
       return "status 0 ended with " + Printable(rest);
     case 255:
       if (!interrupted) return "status 255 without an interrupt";

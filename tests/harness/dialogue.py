@@ -16,6 +16,8 @@ INTERVAL_LINE = TEXTS["interval_line"]
 # Screen rows (counted from 1) of the six prompts; each answer is typed on the row below.
 PROMPT_ROWS = (6, 8, 13, 15, 17, 19)
 PROMPTS = tuple(TEXTS["value_prompts"])
+# What the console shows, below the dialogue, when no graphics screen opens.
+GRAPH_ERROR = TEXTS["graph_error"]
 _FIXED_ROWS = {
     1: BANNER,
     2: "",

@@ -189,7 +189,7 @@ def terminal_types(case):
             # With no window, a described terminal is asked once whether it shows graphics.
             written = written.replace(TERMINAL_QUESTIONS, b"", 1)
             reason += NO_TERMINAL_GRAPHICS
-        if status != 0 or not written.endswith(f"Graph Error\r\n{reason}\r\n".encode()):
+        if status != 0 or not written.endswith(f"{dialogue.GRAPH_ERROR}\r\n{reason}\r\n".encode()):
             failures.append(f"TERM={term}: status {status}, ending {written[-40:]!r}")
         if clear is None and b"\x1b" in written:
             failures.append(f"TERM={term}: escape bytes written: {written[:40]!r}")
@@ -287,9 +287,9 @@ def hold_at_each_end(case):
 
     run = case.start(args=["--hold"])
     answer_all(run, dialogue.TYPICAL)
-    expect_held(run, "Graph Error")
+    expect_held(run, dialogue.GRAPH_ERROR)
     rows = with_banner(dialogue_rows(dialogue.TYPICAL)) + [""]
-    rows[20], rows[21] = "Graph Error", NO_DISPLAY
+    rows[20], rows[21] = dialogue.GRAPH_ERROR, NO_DISPLAY
     rows[22] = "dampplot: no terminal graphics: the terminal did not answer"
     # The line end after the echoed key scrolls the screen by one row.
     expect_end(run, (0,), held_after(rows, 23)[1:], "--hold after Graph Error")

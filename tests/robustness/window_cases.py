@@ -194,7 +194,7 @@ def few_descriptors_window(case, run):
     for graphics in its place, it does not answer), and nothing from the libraries."""
     answer_all(run, dialogue.TYPICAL)
     rows = with_banner(dialogue_rows(dialogue.TYPICAL))
-    rows[20] = "Graph Error"
+    rows[20] = dialogue.GRAPH_ERROR
     rows[21] = "dampplot: no descriptor left for the window: Too many open files"
     rows[22] = "dampplot: no terminal graphics: the terminal did not answer"
     return 0, rows

@@ -208,11 +208,12 @@ def terminal_that_never_answers(run):
     term.wait_line(dialogue.PROMPT_ROWS[5] + 1, dialogue.TYPICAL[5])
     entered = time.monotonic()
     term.type(dialogue.ENTER)
-    term.wait_screen(lambda s: any("Graph Error" in line for line in s.lines()), NO_ANSWER_BOUND,
+    term.wait_screen(lambda s: any(dialogue.GRAPH_ERROR in line for line in s.lines()),
+                     NO_ANSWER_BOUND,
                      "\"Graph Error\" within the bound of the terminal's answer")
     print(f"\"Graph Error\" {time.monotonic() - entered:.2f} s after the last Enter")
     term.wait_screen(lambda t: "$" in t.lines(), 5.0, "the shell's prompt after the run")
-    expected = ["Graph Error",
+    expected = [dialogue.GRAPH_ERROR,
                 "dampplot: no display: neither DISPLAY nor WAYLAND_DISPLAY is set",
                 "dampplot: no terminal graphics: the terminal did not answer",
                 "#", "status=0 stty=same", "$"]

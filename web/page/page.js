@@ -322,7 +322,7 @@
         splashShown: (prompt) => this.splashShown(prompt),
         plotBegins: (valueText) => this.plotBegins(valueText.split('\n')),
         plotDrawn: (valueText) => this.plotDrawn(valueText.split('\n')),
-        ended: (status) => this.ended(status),
+        ended: (status, graphError) => this.ended(status, graphError),
         message: (line) => this.messages.push(line),
         takePointer: () => {
           const moved = this.pointer;
@@ -359,7 +359,8 @@
       say(`Plot drawn: ${plotted}, ${range}. Press any key, or tap the picture, to end.`);
     }
 
-    ended(status) {
+    // `graphError`: what the program showed when it could open no graphics screen, or ''.
+    ended(status, graphError) {
       this.over = true;
       this.wake = null;
       this.tapIsKey = false;
@@ -370,9 +371,8 @@
       messageElement.textContent = this.shownWhileGraphics.trim();
       messageElement.hidden = messageElement.textContent === '';
       const error = this.output.match(/Runtime error (\d{3}) at [A-Za-z]+\./);
-      const graphError = status === 0 && this.output.endsWith('Graph Error');
       if (graphError) {
-        outcome.textContent = 'Graph Error';
+        outcome.textContent = graphError;
       } else if (status === 0) {
         outcome.textContent = 'Finished';
       } else if (status === 255) {
@@ -538,7 +538,7 @@
       printErr: (text) => console.error(text),
       // A fault the program could not catch: the run ends as one of its own faults does.
       onAbort: () => {
-        if (run && !run.over) run.ended(70);
+        if (run && !run.over) run.ended(70, '');
       },
     });
   }

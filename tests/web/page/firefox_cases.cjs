@@ -14,7 +14,7 @@ const assert = require('assert/strict');
 const fs = require('fs');
 const path = require('path');
 
-const { withBrowser, sleep, PROMPTS, runCaseFromCommandLine } = require('./browser.cjs');
+const { withBrowser, sleep, PROMPTS, TEXTS, runCaseFromCommandLine } = require('./browser.cjs');
 const { reference, desktopRows } = require('./references.cjs');
 
 const PROBES = fs.readFileSync(path.join(__dirname, 'page_probes.js'), 'utf8');
@@ -147,7 +147,7 @@ const CASES = {
     const expected = desktopRows(opts, TYPICAL);
     const { dialogue, curves } = await typicalRun(run, opts, async () => {});
     // The desktop wrote "Graph Error" below the dialogue; everything above is the dialogue.
-    assert.equal(expected[20], 'Graph Error');
+    assert.equal(expected[20], TEXTS.graph_error);
     assert.deepEqual(dialogue.slice(0, 20), expected.slice(0, 20));
     return curves;
   },

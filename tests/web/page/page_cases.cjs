@@ -546,7 +546,7 @@ const CASES = {
     await run.answerAll(TYPICAL);
     await run.waitMode('graphics');
     // The desktop wrote "Graph Error" below the dialogue; everything above is the dialogue.
-    assert.equal(expected[20], 'Graph Error');
+    assert.equal(expected[20], TEXTS.graph_error);
     const rows = await run.page.evaluate(() => [...document.querySelectorAll('.xterm-rows > div')]
       .map((row) => row.textContent.replace(/\u00a0/g, ' ').trimEnd()));
     assert.deepEqual(rows.slice(0, 20), expected.slice(0, 20));
@@ -741,9 +741,9 @@ const CASES = {
     const blind = new PageRun(page);
     await blind.answerAll(TYPICAL);
     assert.equal((await blind.exitStatus()).status, 0);
-    await blind.waitRow(21, 'Graph Error');
+    await blind.waitRow(21, TEXTS.graph_error);
     const panel = await endPanel(blind);
-    assert.equal(panel.outcome, 'Graph Error');
+    assert.equal(panel.outcome, TEXTS.graph_error);
     assert.match(panel.meaning, /no canvas/);
     assert.equal(await blind.canvasShown(), false);
   },

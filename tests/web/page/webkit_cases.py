@@ -189,7 +189,7 @@ def case_typical_run(run, opts):
     expected = desktop_rows(opts, TYPICAL)
     dialogue, curves = typical_run(run, opts, lambda phase: None)
     # The desktop wrote "Graph Error" below the dialogue; everything above is the dialogue.
-    assert expected[20] == "Graph Error", expected
+    assert expected[20] == product_texts.TEXTS["graph_error"], expected
     assert dialogue[:20] == expected[:20], \
         f"the page's dialogue:\n{dialogue}\nthe desktop's:\n{expected}"
     return curves
