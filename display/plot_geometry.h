@@ -33,11 +33,13 @@ constexpr std::int16_t ScreenCoordinate(std::int32_t truncated, std::int32_t off
   return static_cast<std::int16_t>(static_cast<std::uint16_t>(sum));
 }
 
+// Each position that a Real fault stops throws it as a PlotFault (display/plot_fault.h).
+
 // Screen x of the abscissa 0: Trunc(((-IntervalStart) * 460) / (IntervalEnd - IntervalStart) +
-// 140), with the 140 added as a Real before the truncation. Throws RunError 200 on equal ends, 207
-// when the result leaves the 32-bit range.
+// 140), with the 140 added as a Real before the truncation. A division by zero on equal ends, out
+// of range when the result leaves the 32-bit range.
 std::int16_t VerticalAxisX(const PlotSession& session);
-// Screen y of the value 0: Trunc((400 * YMin) / (YMax - YMin)) + 420. RunError 200 when
+// Screen y of the value 0: Trunc((400 * YMin) / (YMax - YMin)) + 420. A division by zero when
 // YMax equals YMin.
 std::int16_t HorizontalAxisY(const PlotSession& session);
 

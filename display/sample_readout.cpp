@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "base/run_stop.h"
+#include "display/plot_fault.h"
 #include "display/plot_geometry.h"
 #include "numerics/real_text.h"
 
@@ -13,7 +13,7 @@ SampleReadout::SampleReadout(const PlotSession& session) : session_(session) {
     columns_[1] = PlotLeft;  // the first vertex of every curve
     for (int i = 2; i <= SampleCount; ++i) columns_[i] = MapX(session, session.XTable[i]);
     placed_ = true;
-  } catch (const RunError&) {
+  } catch (const PlotFault&) {
     placed_ = false;  // the run stops there with this error; the readout only stays silent
   }
 }

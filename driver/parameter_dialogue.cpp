@@ -3,7 +3,6 @@
 #include <cstddef>
 #include <string>
 
-#include "base/run_stop.h"
 #include "driver/real_console_read.h"
 #include "texts/product_texts.h"
 
@@ -22,11 +21,7 @@ void Ask(Console& console, const std::function<void(int)>& prompt_shown, int ind
   if (prompt_shown) prompt_shown(index);
   field = ReadReal(console);
   console.SkipLine();
-  Explained([&] { console.CheckIo(); },
-            [](const RunError& error) -> std::string {
-              if (error.Reason() != kInputEndedReason) return {};
-              return "the input ended before the six values were given";
-            });
+  console.CheckIo();
 }
 
 }  // namespace

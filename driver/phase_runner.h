@@ -3,10 +3,13 @@
 // dampplot-png both end their phases here, so both report alike.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "base/run_stop.h"
 #include "driver/phase.h"
+#include "driver/run_error_reasons.h"
+#include "numerics/real_fault.h"
 #include "platform/console/console.h"
 
 namespace dampplot {
@@ -18,19 +21,19 @@ class PhaseRunner {
  public:
   explicit PhaseRunner(Console& console) : console_(console) {}
 
-  // Runs `steps` and returns 0 when they return. A run-time error writes "Runtime error NNN at
-  // <phase>." on the console, its reason on standard error ("dampplot: ..."), and gives NNN; a
-  // stop gives its status.
+  // Runs `steps` and returns 0 when they return. A run-time error, a Real fault or the console's
+  // pending I/O error, writes "Runtime error NNN at <phase>." on the console, its reason on
+  // standard error ("dampplot: ..."), and gives NNN; a stop gives its status.
   template <typename Steps>
   int Run(Steps&& steps) {
     try {
       steps();
       completed_ = true;
       return 0;
+    } catch (const RealFault& fault) {
+      return Report(RunErrorCode(fault), RealFaultReason(fault));
     } catch (const RunError& error) {
-      console_.text.WriteRunError(error.Code(), phase_);
-      if (!error.Reason().empty()) console_.text.WriteMessage("dampplot: " + error.Reason());
-      return error.Code();
+      return Report(error.Code(), IoErrorReason(error));
     } catch (const Halt& halt) {
       return halt.Status();
     }
@@ -48,6 +51,12 @@ class PhaseRunner {
   }
 
  private:
+  int Report(int code, const std::string& reason) {
+    console_.text.WriteRunError(code, phase_);
+    if (!reason.empty()) console_.text.WriteMessage("dampplot: " + reason);
+    return code;
+  }
+
   Console& console_;
   std::string_view phase_ = kOutsidePhasesLocation;
   bool completed_ = false;

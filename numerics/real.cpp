@@ -1,23 +1,26 @@
 #include "numerics/real.h"
 
+#include <cassert>
 #include <cmath>
 #include <utility>
 
-#include "base/run_stop.h"
 #include "numerics/real_core.h"
-#include "numerics/real_text.h"
+#include "numerics/real_fault.h"
 
 namespace dampplot {
-
 namespace {
 
-constexpr const char* kOverflowReason =
-    "a value grew past the number type's largest (about 1.7E+38)";
+constexpr int kLargestExponent = 255;
 
-}  // namespace
+// magnitude * 2^scale rounded (RoundAndPack): its 39 fraction bits, and its biased exponent,
+// which may lie below 1 (too small: zero) or above kLargestExponent (too large).
+struct Rounded {
+  std::uint64_t fraction;
+  int exponent;
+};
 
-Real RoundAndPack(bool negative, RealWide magnitude, int scale) {
-  if (magnitude == 0) return Real();
+inline Rounded Round(RealWide magnitude, int scale) {
+  if (magnitude == 0) return {0, 0};
   const int width = WideBitWidth(magnitude);
   std::uint64_t significand;
   if (width > kRealSignificandBits) {
@@ -34,11 +37,34 @@ Real RoundAndPack(bool negative, RealWide magnitude, int scale) {
     significand = static_cast<std::uint64_t>(magnitude) << (kRealSignificandBits - width);
     scale -= kRealSignificandBits - width;
   }
-  const int exponent = scale + kRealExponentOfUnitScale;
-  if (exponent < 1) return Real();
-  if (exponent > 255) throw RunError(kOverflowError, kOverflowReason);
-  return RealAccess::Make(static_cast<std::uint8_t>(exponent), significand & kRealFractionMask,
-                          negative);
+  return {significand & kRealFractionMask, scale + kRealExponentOfUnitScale};
+}
+
+inline Real Pack(bool negative, Rounded rounded) {
+  if (rounded.exponent < 1) return Real();
+  return RealAccess::Make(static_cast<std::uint8_t>(rounded.exponent), rounded.fraction, negative);
+}
+
+[[noreturn]] void Overflow(RealOperation operation, const Real& a, const Real& b) {
+  throw RealFault(RealFaultKind::kOverflow, operation, a, b);
+}
+
+// The result of a `operation` b: magnitude * 2^scale with its sign, rounded; past the largest
+// Real, the operation fails. The operands come by reference: they wait in memory, not in
+// registers, while the result is rounded.
+inline Real Result(RealOperation operation, const Real& a, const Real& b, bool negative,
+                   RealWide magnitude, int scale) {
+  const Rounded rounded = Round(magnitude, scale);
+  if (rounded.exponent > kLargestExponent) Overflow(operation, a, b);
+  return Pack(negative, rounded);
+}
+
+}  // namespace
+
+Real RoundAndPack(bool negative, RealWide magnitude, int scale) {
+  const Rounded rounded = Round(magnitude, scale);
+  assert(rounded.exponent <= kLargestExponent);
+  return Pack(negative, rounded);
 }
 
 Real RealFromLongDouble(long double value) {
@@ -101,20 +127,24 @@ Real Real::operator-() const {
 Real operator+(Real a, Real b) {
   if (a.IsZero()) return b;
   if (b.IsZero()) return a;
-  if (a.ExponentField() < b.ExponentField()) std::swap(a, b);
-  const int distance = a.ExponentField() - b.ExponentField();
-  if (distance >= 41) return a;
+  const auto [larger_operand, smaller_operand] =
+      a.ExponentField() >= b.ExponentField() ? std::pair(a, b) : std::pair(b, a);
+  const int distance = larger_operand.ExponentField() - smaller_operand.ExponentField();
+  if (distance >= 41) return larger_operand;
+  const RealParts larger = Unpack(larger_operand);
+  const RealParts smaller = Unpack(smaller_operand);
   constexpr int kGuardBits = 8;
-  const RealParts larger = Unpack(a);
-  const RealParts smaller = Unpack(b);
   const std::uint64_t big = larger.significand << kGuardBits;
   const std::uint64_t small = (smaller.significand << kGuardBits) >> distance;
-  const int scale = larger.scale - kGuardBits;
-  if (larger.negative == smaller.negative) return RoundAndPack(larger.negative, big + small, scale);
-  if (big >= small) return RoundAndPack(larger.negative, big - small, scale);
-  return RoundAndPack(smaller.negative, small - big, scale);
+  // Opposite signs take the smaller magnitude from the larger, and the sign of the larger.
+  const bool same_sign = larger.negative == smaller.negative;
+  const bool larger_wins = same_sign || big >= small;
+  const std::uint64_t magnitude = same_sign ? big + small : larger_wins ? big - small : small - big;
+  const bool negative = larger_wins ? larger.negative : smaller.negative;
+  return Result(RealOperation::kAdd, a, b, negative, magnitude, larger.scale - kGuardBits);
 }
 
+// a - b is a + (-b), and fails as that sum.
 Real operator-(Real a, Real b) {
   return a + (-b);
 }
@@ -123,19 +153,20 @@ Real operator*(Real a, Real b) {
   if (a.IsZero() || b.IsZero()) return Real();
   const RealParts x = Unpack(a);
   const RealParts y = Unpack(b);
-  return RoundAndPack(x.negative != y.negative, RealWide{x.significand} * y.significand,
-                      x.scale + y.scale);
+  return Result(RealOperation::kMultiply, a, b, x.negative != y.negative,
+                RealWide{x.significand} * y.significand, x.scale + y.scale);
 }
 
 Real operator/(Real a, Real b) {
-  if (b.IsZero()) throw RunError(kDivisionByZeroError, "a division by zero");
+  if (b.IsZero()) throw RealFault(RealFaultKind::kDivisionByZero, RealOperation::kDivide, a, b);
   if (a.IsZero()) return Real();
   const RealParts x = Unpack(a);
   const RealParts y = Unpack(b);
   // 41 or 42 quotient bits: enough for the rounding bit; the cut remainder cannot change it.
   constexpr int kQuotientShift = kRealSignificandBits + 1;
   const RealWide quotient = (RealWide{x.significand} << kQuotientShift) / y.significand;
-  return RoundAndPack(x.negative != y.negative, quotient, x.scale - y.scale - kQuotientShift);
+  return Result(RealOperation::kDivide, a, b, x.negative != y.negative, quotient,
+                x.scale - y.scale - kQuotientShift);
 }
 
 namespace {
@@ -159,7 +190,7 @@ bool operator<(Real a, Real b) {
 namespace {
 
 [[noreturn]] void TruncOutOfRange(Real a) {
-  throw RunError(kRangeCheckError, ShortRealText(a) + " lies outside the 32-bit whole numbers");
+  throw RealFault(RealFaultKind::kOutOfRange, RealOperation::kTrunc, a);
 }
 
 }  // namespace

@@ -3,7 +3,8 @@
 // Byte 0 is the exponent e, biased by 129 (e == 0 is the value zero); bytes 1..5 hold the 39-bit
 // fraction below an implicit leading 1, least significant byte first, and the top bit of byte 5
 // is the sign. 40 significant bits, range 2^-128 .. (2 - 2^-39) * 2^126, no infinities, no NaN,
-// no gradual underflow. A failing operation throws RunError (200, 205 or 207) and never returns.
+// no gradual underflow. A failing operation throws a RealFault (numerics/real_fault.h) and never
+// returns.
 #pragma once
 
 #include <array>
@@ -54,9 +55,9 @@ class Real {
   friend struct RealAccess;  // the arithmetic core
 };
 
-// Toward zero, to a signed 32-bit integer; RunError(207) outside that range.
+// Toward zero, to a signed 32-bit integer; a fault, out of range, beyond that range.
 std::int32_t Trunc(Real a);
-Real Exp(Real a);  // RunError(205) when |a| exceeds about 88.0296919311
+Real Exp(Real a);  // overflows when |a| exceeds about 88.0296919311
 Real Sin(Real a);
 Real Cos(Real a);
 

@@ -56,12 +56,13 @@ inline RealParts Unpack(Real a) {
 }
 
 // magnitude * 2^scale, with the given sign, rounded to 40 significant bits: to nearest, a half
-// unit away from zero. A rounded magnitude below 2^-128 gives zero; above the largest Real it
-// throws RunError(205). The rounding reads only the bit below the kept ones, so a magnitude cut
-// toward zero anywhere below that bit rounds as the exact value does.
+// unit away from zero. A rounded magnitude below 2^-128 gives zero. The rounding reads only the
+// bit below the kept ones, so a magnitude cut toward zero anywhere below that bit rounds as the
+// exact value does. For a value that cannot pass the largest Real: the operations that can
+// overflow round in their own way, to fail with their operands.
 Real RoundAndPack(bool negative, RealWide magnitude, int scale);
 
-// The nearest Real to a finite long double, by the same rounding.
+// The nearest Real to a finite long double within the Real's range, by the same rounding.
 Real RealFromLongDouble(long double value);
 
 inline Real Abs(Real a) {

@@ -11,7 +11,7 @@ inline constexpr int kMaxDecimalScale = 38;
 // product rounded.
 Real PowerOfTen(int n);
 
-// value * 10^n for n >= 0, value / 10^-n for n < 0; |n| <= 38. Overflow throws RunError(205).
+// value * 10^n for n >= 0, value / 10^-n for n < 0; |n| <= 38. It can overflow.
 Real ScaleByPowerOfTen(Real value, int n);
 
 }  // namespace dampplot

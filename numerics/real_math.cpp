@@ -5,11 +5,10 @@
 #include <cstdint>
 #include <limits>
 
-#include "base/run_stop.h"
 #include "numerics/real.h"
 #include "numerics/real_core.h"
+#include "numerics/real_fault.h"
 #include "numerics/real_kernels.h"
-#include "numerics/real_text.h"
 
 namespace dampplot {
 namespace {
@@ -23,7 +22,10 @@ static_assert(std::numeric_limits<long double>::digits >= 64, "long double too n
 constexpr Real kMinusHalfPi = RealAccess::Make(kRealHalfPiExponent, kRealHalfPiFraction, true);
 constexpr Real kTwoPi = RealAccess::Make(kRealHalfPiExponent + 2, kRealHalfPiFraction, false);
 constexpr Real kOne = RealAccess::Make(129, 0, false);
-constexpr Real kExp2Limit = RealAccess::Make(129 + 7, 0, false);  // 128
+// 2^y passes the largest Real, 2^127 less a little, from y = 127 on; an |a| of 128 or more is past
+// that already, and would overflow the division that gives y.
+constexpr Real kExp2Limit = RealAccess::Make(129 + 6, 0x7E00000000, false);  // 127 = 1.984375 * 2^6
+constexpr std::uint8_t kExpArgumentLimitExponent = 129 + 7;                  // |a| >= 128
 // |a| < 2^-21: the sine is a itself.
 constexpr int kSmallestSineExponent = 129 - 21;
 
@@ -96,16 +98,17 @@ Real SinOfReducedAngle(Real angle) {
   return RoundAndPack((quadrant >= 2) != angle.IsNegative(), value.magnitude, value.scale);
 }
 
+[[noreturn]] void ExpOverflow(Real a) {
+  throw RealFault(RealFaultKind::kOverflow, RealOperation::kExp, a);
+}
+
 }  // namespace
 
 Real Exp(Real a) {
+  // Both bounds hold for either sign of a: the reciprocal comes after.
+  if (a.ExponentField() >= kExpArgumentLimitExponent) ExpOverflow(a);
   const Real y = Abs(a) / kRealLn2;
-  if (y >= kExp2Limit) {
-    throw RunError(kOverflowError, "exp(" + ShortRealText(a) +
-                                       ") is past the number type's range: its argument must "
-                                       "lie within about -88.03 to 88.03");
-  }
-  // Overflows (205) from 2^127 on, for either sign of a, before any reciprocal.
+  if (y >= kExp2Limit) ExpOverflow(a);
   const Real power = Exp2(y);
   return a.IsNegative() ? kOne / power : power;
 }

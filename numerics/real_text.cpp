@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
-#include "base/run_stop.h"
 #include "numerics/real_decimal_scale.h"
+#include "numerics/real_fault.h"
 #include "numerics/real_token.h"
 
 namespace dampplot {
@@ -67,7 +67,7 @@ std::optional<Real> DigitsValue(std::string_view mantissa) {
     for (const char c : mantissa) {
       if (IsDigit(c)) digits = digits * ten + Real::FromInt(c - '0');
     }
-  } catch (const RunError&) {
+  } catch (const RealFault&) {
     return std::nullopt;
   }
   return digits;
@@ -137,7 +137,7 @@ TokenValue ReadRealToken(std::string_view token) {
   try {
     const Real value = ScaleByPowerOfTen(*digits, static_cast<int>(scale));
     return {negative ? -value : value, RealTextFault::kNone};
-  } catch (const RunError&) {
+  } catch (const RealFault&) {
     return {Real(), RealTextFault::kTooLarge};
   }
 }

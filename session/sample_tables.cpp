@@ -1,30 +1,9 @@
 #include "session/sample_tables.h"
 
-#include <string>
-
-#include "base/run_stop.h"
-#include "numerics/real_text.h"
+#include "numerics/real_fault.h"
+#include "session/sample_fault.h"
 
 namespace dampplot {
-namespace {
-
-std::string At(Real x) {
-  return " at x = " + ShortRealText(x);
-}
-
-std::string GrewPastLargest(const char* what) {
-  return std::string(what) + " grew past the number type's largest (about 1.7E+38)";
-}
-
-// The overflow of a value of the tables, named by what it stands for; other reasons stay.
-auto GrewPast(const char* what, Real x) {
-  return [what, x](const RunError& error) {
-    if (error.Code() != kOverflowError) return std::string();
-    return GrewPastLargest(what) + At(x);
-  };
-}
-
-}  // namespace
 
 void BuildSampleTables(PlotSession& session) {
   // The formula's A, beside its a.
@@ -33,47 +12,47 @@ void BuildSampleTables(PlotSession& session) {
   const Real b = session.ExpShift;
   const Real c = session.Frequency;
 
-  session.Step = Explained(
-      [&] {
-        return (session.IntervalEnd - session.IntervalStart) / Real::FromInt(SampleCount - 1);
-      },
-      [](const RunError&) { return GrewPastLargest("the interval's length"); });
+  // The formula being computed, and at which abscissa, for a fault that stops it.
+  SampleFormula formula = SampleFormula::kStep;
   Real x = session.IntervalStart;
-  for (int i = 1; i <= SampleCount; ++i) {
-    session.XTable[i] = x;
-    // Each expression is evaluated once per sample: the same operands give the same value.
-    const Real cx = Explained([&] { return c * x; }, GrewPast("c*x", x));
-    const Real s = Sin(cx);
-    const Real exponent = Explained([&] { return (minus_a * x) + b; }, GrewPast("-a*x+b", x));
-    const Real g = Explained([&] { return Exp(exponent); },
-                             [&](const RunError&) {
-                               return "-a*x+b is " + ShortRealText(exponent) + At(x) +
-                                      ", too far from 0 for exp (about 88.03 either way)";
-                             });
-    session.F1Table[i] = Explained([&] { return (g * A) * s; }, GrewPast("f1", x));
-    const Real k = Cos(cx);
-    session.F2Table[i] = Explained(
-        [&] {
-          const Real t1 = ((g * A) * c) * k;
-          const Real t2 = ((minus_a * A) * g) * s;
-          return t2 + t1;
-        },
-        GrewPast("f2", x));
-    // Also after the last sample, where it can still overflow.
-    x = Explained([&] { return x + session.Step; }, GrewPast("x", x));
+  try {
+    session.Step = (session.IntervalEnd - session.IntervalStart) / Real::FromInt(SampleCount - 1);
+    for (int i = 1; i <= SampleCount; ++i) {
+      session.XTable[i] = x;
+      // Each expression is evaluated once per sample: the same operands give the same value.
+      formula = SampleFormula::kCX;
+      const Real cx = c * x;
+      const Real s = Sin(cx);
+      formula = SampleFormula::kExponent;
+      const Real g = Exp((minus_a * x) + b);
+      formula = SampleFormula::kF1;
+      session.F1Table[i] = (g * A) * s;
+      formula = SampleFormula::kF2;
+      const Real k = Cos(cx);
+      const Real t1 = ((g * A) * c) * k;
+      const Real t2 = ((minus_a * A) * g) * s;
+      session.F2Table[i] = t2 + t1;
+      // Also after the last sample, where it can still overflow.
+      formula = SampleFormula::kNextX;
+      x = x + session.Step;
+    }
+  } catch (const RealFault& fault) {
+    throw SampleFault(fault, formula, x);
   }
 }
 
 void BuildIntegralTable(PlotSession& session) {
   const Real two = Real::FromInt(2);
   session.F3Table[1] = Real();
-  for (int i = 1; i < SampleCount; ++i) {
-    session.F3Table[i + 1] = Explained(
-        [&] {
-          return (((session.F1Table[i + 1] + session.F1Table[i]) * session.Step) / two) +
-                 session.F3Table[i];
-        },
-        GrewPast("f3, the running integral,", session.XTable[i + 1]));
+  int i = 1;
+  try {
+    for (; i < SampleCount; ++i) {
+      session.F3Table[i + 1] =
+          (((session.F1Table[i + 1] + session.F1Table[i]) * session.Step) / two) +
+          session.F3Table[i];
+    }
+  } catch (const RealFault& fault) {
+    throw SampleFault(fault, SampleFormula::kF3, session.XTable[i + 1]);
   }
 }
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "base/run_stop.h"
+#include "display/plot_fault.h"
 #include "display/plot_geometry.h"
 #include "display/screens.h"
 #include "tests/display/display_bench.h"
@@ -197,8 +197,9 @@ TEST(Curves, EqualEndsStopAfterTheGreenCurvesFirstPause) {
   try {
     DrawCurves(s, bench->platform);
     ADD_FAILURE() << "DrawCurves returned";
-  } catch (const RunError& error) {
-    EXPECT_EQ(error.Code(), 200);
+  } catch (const PlotFault& fault) {
+    EXPECT_EQ(fault.Kind(), RealFaultKind::kDivisionByZero);
+    EXPECT_EQ(fault.Position(), PlotPosition::kMapX);
   }
   ASSERT_EQ(bench->events.size(), 1u);
   EXPECT_EQ(bench->events[0].kind, DisplayEvent::Kind::kPause);

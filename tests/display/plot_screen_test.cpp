@@ -4,7 +4,7 @@
 
 #include <optional>
 
-#include "base/run_stop.h"
+#include "display/plot_fault.h"
 #include "display/plot_geometry.h"
 #include "display/screens.h"
 #include "tests/display/display_bench.h"
@@ -196,7 +196,8 @@ TEST(PlotScreen, LabelsAreDrawnWithoutAVerticalAxis) {
 struct FailureCase {
   const char* what;
   PlotSession session;
-  int code;
+  RealFaultKind kind;
+  PlotPosition position;      // the one being placed
   bool vertical_axis_at_140;  // drawn before the failure
 };
 
@@ -204,10 +205,12 @@ struct FailureCase {
 TEST(PlotScreen, DegenerateRangeOrIntervalStopsTheDrawing) {
   const FailureCase cases[] = {
       {"Amplitude 0: all tables 0, YMax equals YMin",
-       Computed(R(0), R(10), R(0), Ratio(1, 2), R(0), R(3)), 200, true},
-      {"equal ends at 0", FramedSession(R(0), R(0), R(-1), R(3)), 200, false},
-      {"narrow interval far below 0", FramedSession(R(-10000000), R(-9999999), R(-1), R(3)), 207,
-       false},
+       Computed(R(0), R(10), R(0), Ratio(1, 2), R(0), R(3)), RealFaultKind::kDivisionByZero,
+       PlotPosition::kHorizontalAxisY, true},
+      {"equal ends at 0", FramedSession(R(0), R(0), R(-1), R(3)), RealFaultKind::kDivisionByZero,
+       PlotPosition::kVerticalAxisX, false},
+      {"narrow interval far below 0", FramedSession(R(-10000000), R(-9999999), R(-1), R(3)),
+       RealFaultKind::kOutOfRange, PlotPosition::kVerticalAxisX, false},
   };
   for (FailureCase c : cases) {
     SCOPED_TRACE(c.what);
@@ -216,8 +219,9 @@ TEST(PlotScreen, DegenerateRangeOrIntervalStopsTheDrawing) {
     try {
       DrawPlotScreen(c.session, bench->platform);
       ADD_FAILURE() << "DrawPlotScreen returned";
-    } catch (const RunError& error) {
-      EXPECT_EQ(error.Code(), c.code);
+    } catch (const PlotFault& fault) {
+      EXPECT_EQ(fault.Kind(), c.kind);
+      EXPECT_EQ(fault.Position(), c.position);
     }
     const Framebuffer& frame = bench->graph.Pixels();
     EXPECT_TRUE(BorderIsWholeAndBlue(frame));

@@ -115,6 +115,12 @@ TEST(Flow, RunTimeErrorsNameThePhaseTheyStoppedInAndTellWhy) {
        "dampplot: the interval's start and end are equal"},
       {"5\n5\n2\n0.5\n0\n3\n ", "Runtime error 200 at DrawCurves.\n",
        "dampplot: the interval's start and end are equal"},
+      // Equal ends and all-zero tables: the reason is that of the axis the plot places first,
+      // the vertical one where it stands.
+      {"0\n0\n0\n0.5\n0\n3\n ", "Runtime error 200 at DrawPlotScreen.\n",
+       "dampplot: the interval's start and end are equal"},
+      {"5\n5\n0\n0.5\n0\n3\n ", "Runtime error 200 at DrawPlotScreen.\n",
+       "dampplot: f1 and f2 are 0 at every sample (is A or c 0?)"},
       {"-1e7\n-9999999\n1\n0\n0\n1\n ", "Runtime error 207 at DrawPlotScreen.\n",
        "dampplot: the vertical axis (x = 0) falls at pixel 4600000140, too large to make a whole "
        "number of pixels (the interval is narrow for its distance from 0)"},

@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
+#include "numerics/real.h"
 #include "platform/console/memory_console_io.h"
 
 namespace dampplot {
@@ -21,20 +23,23 @@ TEST(PhaseRunner, StatusAndMessageForEachWayTheStepsEnd) {
   } cases[] = {
       {"steps return", [](PhaseRunner& p) { p.InPhase(Phase::kReadParameters, [] {}); }, 0, ""},
       {"error in a phase",
-       [](PhaseRunner& p) { p.InPhase(Phase::kBuildSampleTables, [] { throw RunError(205); }); },
+       [](PhaseRunner& p) {
+         p.InPhase(Phase::kBuildSampleTables, [] { Exp(Real::FromInt(100)); });
+       },
        205, "Runtime error 205 at BuildSampleTables.\n"},
       {"error in the second phase",
        [](PhaseRunner& p) {
          p.InPhase(Phase::kEnterGraphics, [] {});
-         p.InPhase(Phase::kDrawPlotScreen, [] { throw RunError(200); });
+         p.InPhase(Phase::kDrawPlotScreen, [] { Real::FromInt(1) / Real(); });
        },
        200, "Runtime error 200 at DrawPlotScreen.\n"},
       {"error after the last phase",
        [](PhaseRunner& p) {
          p.InPhase(Phase::kDrawCurves, [] {});
-         throw RunError(207);
+         Trunc(Real::FromInt(std::int64_t{1} << 40));
        },
        207, "Runtime error 207 at dampplot.\n"},
+      // The console's pending I/O error.
       {"error before any phase", [](PhaseRunner&) { throw RunError(106); }, 106,
        "Runtime error 106 at dampplot.\n"},
       {"stop in a phase",

@@ -3,12 +3,51 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
+#include "numerics/real_fault.h"
 #include "numerics/real_text.h"
+#include "tests/support/real_test_support.h"
 
 namespace dampplot {
 namespace {
+
+using testing::Exactly;
+using testing::Largest;
+
+// A fault of the number type that no caller places tells what the operation met, with the value
+// that failed where there is one, and ends the run with the code of its kind.
+TEST(RealFaultReason, TheNumberTypesOwnWords) {
+  const struct {
+    const char* name;
+    std::function<Real()> operation;
+    int code;
+    std::string reason;
+  } cases[] = {
+      {"1 / 0", [] { return Exactly(1) / Real(); }, 200, "a division by zero"},
+      {"largest + largest", [] { return Largest() + Largest(); }, 205,
+       "a value grew past the number type's largest (about 1.7E+38)"},
+      {"largest * 2", [] { return Largest() * Exactly(2); }, 205,
+       "a value grew past the number type's largest (about 1.7E+38)"},
+      {"Trunc(2147483648)", [] { return Exactly(Trunc(Exactly(2147483648.0))); }, 207,
+       "2147483648 lies outside the 32-bit whole numbers"},
+      {"Trunc(-1e10)", [] { return Exactly(Trunc(Exactly(-1e10))); }, 207,
+       "-10000000000 lies outside the 32-bit whole numbers"},
+      {"Exp(-100)", [] { return Exp(Exactly(-100)); }, 205,
+       "exp(-100) is past the number type's range: its argument must lie within about -88.03 to "
+       "88.03"},
+  };
+  for (const auto& c : cases) {
+    try {
+      c.operation();
+      ADD_FAILURE() << c.name << " did not fail";
+    } catch (const RealFault& fault) {
+      EXPECT_EQ(RunErrorCode(fault), c.code) << c.name;
+      EXPECT_EQ(RealFaultReason(fault), c.reason) << c.name;
+    }
+  }
+}
 
 // Why a text is not a number, and the words the user gets for it: a syntax the reading stops
 // in, or a number the type cannot hold.

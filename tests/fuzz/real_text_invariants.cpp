@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "base/run_stop.h"
 #include "numerics/real.h"
+#include "numerics/real_fault.h"
 #include "numerics/real_text.h"
 #include "tests/fuzz/invariants.h"
 #include "tests/fuzz/number_model.h"
@@ -34,8 +34,8 @@ std::string CheckToken(std::string_view token, const RealTextResult& read) {
   std::optional<Real> parsed;
   try {
     parsed = ParseRealToken(token);
-  } catch (const RunError& error) {
-    return "ParseRealToken let run-time error " + std::to_string(error.Code()) + " escape";
+  } catch (const RealFault&) {
+    return "ParseRealToken let a Real fault escape";
   }
   if (parsed.has_value() != read.ok) return "ParseRealToken and ReadRealText disagree";
   if (parsed && !(*parsed == read.value)) return "ParseRealToken and ReadRealText differ in value";
@@ -85,9 +85,8 @@ std::string CheckReadRealText(std::string_view bytes) {
   RealTextResult read;
   try {
     read = ReadRealText(bytes);
-  } catch (const RunError& error) {
-    return Describe("ReadRealText let run-time error " + std::to_string(error.Code()) + " escape",
-                    bytes);
+  } catch (const RealFault&) {
+    return Describe("ReadRealText let a Real fault escape", bytes);
   }
   if (read.consumed != end) {
     return Describe("consumed " + std::to_string(read.consumed) + " characters, expected " +

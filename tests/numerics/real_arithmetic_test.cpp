@@ -7,13 +7,16 @@
 #include <vector>
 
 #include "numerics/real.h"
+#include "numerics/real_fault.h"
 #include "tests/support/real_test_support.h"
 
 namespace dampplot {
 namespace {
 
-using testing::Error;
+using enum RealFaultKind;
+
 using testing::Exactly;
+using testing::Failed;
 using testing::Largest;
 using testing::Outcome;
 using testing::RealOf;
@@ -24,7 +27,7 @@ struct BinaryCase {
   const char* name;
   Real a;
   Real b;
-  std::string expected;  // Show() of the result or Error(code)
+  std::string expected;  // Show() of the result or Failed(kind)
 };
 
 void CheckTable(const std::vector<BinaryCase>& cases, const std::function<Real(Real, Real)>& op) {
@@ -98,10 +101,10 @@ TEST(RealAddition, RoundingCutAndLimits) {
           {"cancellation to zero", Exactly(123.625), Exactly(-123.625), Show(Real())},
           {"cancellation of the largest", Largest(), -Largest(), Show(Real())},
           {"carry into the next power of two", Exactly(2 - 2 * u), Exactly(u), Show(Exactly(2))},
-          {"largest doubled", Largest(), Largest(), Error(205)},
+          {"largest doubled", Largest(), Largest(), Failed(kOverflow)},
           {"largest plus half a unit: rounds out of range", Largest(),
-           Exactly(std::ldexp(1.0, 126 - 40)), Error(205)},
-          {"most negative doubled", -Largest(), -Largest(), Error(205)},
+           Exactly(std::ldexp(1.0, 126 - 40)), Failed(kOverflow)},
+          {"most negative doubled", -Largest(), -Largest(), Failed(kOverflow)},
           {"difference below the smallest", RealOf(3, -129), -Smallest(), Show(Real())},
           {"smallest plus itself", Smallest(), Smallest(), Show(Exactly(std::ldexp(1.0, -127)))},
       },
@@ -117,7 +120,7 @@ TEST(RealSubtraction, IsAdditionOfTheNegation) {
           {"x - x", Exactly(-0.75), Exactly(-0.75), Show(Real())},
           {"0 - x", Real(), Exactly(5), Show(Exactly(-5))},
           {"x - 0", Exactly(5), Real(), Show(Exactly(5))},
-          {"largest - -largest", Largest(), -Largest(), Error(205)},
+          {"largest - -largest", Largest(), -Largest(), Failed(kOverflow)},
           {"distance 41 on the right", Exactly(1), Exactly(1.5 * u / 2), Show(Exactly(1))},
       },
       [](Real a, Real b) { return a - b; });
@@ -139,9 +142,9 @@ TEST(RealMultiplication, RoundingAndLimits) {
           {"just above a value", Exactly(1 + 2 * u), Exactly(1 + 2 * u), Show(Exactly(1 + 4 * u))},
           // (1 - 2^-40)(1 + 2^-39) = 1 + 2^-40 - 2^-79: just below halfway.
           {"just below halfway", Exactly(1 - u), Exactly(1 + 2 * u), Show(Exactly(1))},
-          {"largest times 2", Largest(), Exactly(2), Error(205)},
+          {"largest times 2", Largest(), Exactly(2), Failed(kOverflow)},
           {"largest times -1", Largest(), Exactly(-1), Show(-Largest())},
-          {"largest squared", Largest(), Largest(), Error(205)},
+          {"largest squared", Largest(), Largest(), Failed(kOverflow)},
           {"smallest times 0.5", Smallest(), Exactly(0.5), Show(Real())},
           {"smallest times -0.5", Smallest(), Exactly(-0.5), Show(Real())},
           {"2^-64 squared is the smallest", Exactly(std::ldexp(1.0, -64)),
@@ -158,9 +161,9 @@ TEST(RealMultiplication, RoundingAndLimits) {
 TEST(RealDivision, RoundingAndFailures) {
   CheckTable(
       {
-          {"1 / 0", Exactly(1), Real(), Error(200)},
-          {"0 / 0", Real(), Real(), Error(200)},
-          {"largest / 0", Largest(), Real(), Error(200)},
+          {"1 / 0", Exactly(1), Real(), Failed(kDivisionByZero)},
+          {"0 / 0", Real(), Real(), Failed(kDivisionByZero)},
+          {"largest / 0", Largest(), Real(), Failed(kDivisionByZero)},
           {"0 / 5", Real(), Exactly(5), Show(Real())},
           {"exact", Exactly(-7.5), Exactly(2.5), Show(Exactly(-3))},
           // 1/3 = 2^-41 * 733007751850.67: up.
@@ -171,14 +174,14 @@ TEST(RealDivision, RoundingAndFailures) {
           {"1 / 10", Exactly(1), Exactly(10), Show(RealOf(879609302221, -43))},
           // 1/7 = 2^-42 * 628292358729.14: down.
           {"1 / 7", Exactly(1), Exactly(7), Show(RealOf(628292358729, -42))},
-          {"largest / 0.5", Largest(), Exactly(0.5), Error(205)},
+          {"largest / 0.5", Largest(), Exactly(0.5), Failed(kOverflow)},
           {"largest / largest", Largest(), Largest(), Show(Exactly(1))},
           {"smallest / 2", Smallest(), Exactly(2), Show(Real())},
           {"smallest / largest", Smallest(), Largest(), Show(Real())},
-          {"1 / smallest", Exactly(1), Smallest(), Error(205)},
+          {"1 / smallest", Exactly(1), Smallest(), Failed(kOverflow)},
           // 2^-127 / (1 - 2^-40) = 2^-127 (1 + 2^-40 + ...): above halfway.
           {"1 / largest", Exactly(1), Largest(), Show(RealOf((std::uint64_t{1} << 39) + 1, -166))},
-          {"0.5 / smallest: 2^127", Exactly(0.5), Smallest(), Error(205)},
+          {"0.5 / smallest: 2^127", Exactly(0.5), Smallest(), Failed(kOverflow)},
           {"0.25 / smallest", Exactly(0.25), Smallest(), Show(Exactly(std::ldexp(1.0, 126)))},
       },
       [](Real a, Real b) { return a / b; });
@@ -237,52 +240,69 @@ TEST(RealTrunc, TowardZeroWithinThirtyTwoBits) {
       {Exactly(2147483647.875), "2147483647"},
       {Exactly(-2147483648.5), "-2147483648"},
       {Exactly(-2147483648.0), "-2147483648"},
-      {Exactly(2147483648.0), "RunError 207"},
-      {Exactly(-2147483649.0), "RunError 207"},
-      {Exactly(4294967296.0), "RunError 207"},
-      {Largest(), "RunError 207"},
-      {-Largest(), "RunError 207"},
+      {Exactly(2147483648.0), Failed(kOutOfRange)},
+      {Exactly(-2147483649.0), Failed(kOutOfRange)},
+      {Exactly(4294967296.0), Failed(kOutOfRange)},
+      {Largest(), Failed(kOutOfRange)},
+      {-Largest(), Failed(kOutOfRange)},
   };
   for (const auto& c : cases) {
     std::string outcome;
     try {
       outcome = std::to_string(Trunc(c.a));
-    } catch (const RunError& e) {
-      outcome = Error(e.Code());
+    } catch (const RealFault& fault) {
+      outcome = Failed(fault.Kind());
     }
     EXPECT_EQ(outcome, c.expected) << c.a.ToDouble();
   }
 }
 
-// The reason each failure gives: the operation's own words, with the value that failed where
-// there is one.
-TEST(RealFailures, TellTheirReason) {
+// A failing operation names itself and its operands as it was given them, so that whoever tells
+// the user can say what they stand for.
+TEST(RealFaults, NameTheOperationAndItsOperands) {
+  const Real one = Exactly(1);
   const struct {
     const char* name;
     std::function<Real()> operation;
-    int code;
-    std::string reason;
+    RealFaultKind kind;
+    RealOperation named;
+    Real first;
+    Real second;
   } cases[] = {
-      {"1 / 0", [] { return Exactly(1) / Real(); }, 200, "a division by zero"},
-      {"largest + largest", [] { return Largest() + Largest(); }, 205,
-       "a value grew past the number type's largest (about 1.7E+38)"},
-      {"largest * 2", [] { return Largest() * Exactly(2); }, 205,
-       "a value grew past the number type's largest (about 1.7E+38)"},
-      {"Trunc(2147483648)", [] { return Exactly(Trunc(Exactly(2147483648.0))); }, 207,
-       "2147483648 lies outside the 32-bit whole numbers"},
-      {"Trunc(-1e10)", [] { return Exactly(Trunc(Exactly(-1e10))); }, 207,
-       "-10000000000 lies outside the 32-bit whole numbers"},
-      {"Exp(-100)", [] { return Exp(Exactly(-100)); }, 205,
-       "exp(-100) is past the number type's range: its argument must lie within about -88.03 to "
-       "88.03"},
+      {"1 / 0", [&] { return one / Real(); }, kDivisionByZero, RealOperation::kDivide, one, Real()},
+      {"0 / 0", [] { return Real() / Real(); }, kDivisionByZero, RealOperation::kDivide, Real(),
+       Real()},
+      {"largest + largest", [] { return Largest() + Largest(); }, kOverflow, RealOperation::kAdd,
+       Largest(), Largest()},
+      // a - b is a + (-b).
+      {"largest - -largest", [] { return Largest() - -Largest(); }, kOverflow, RealOperation::kAdd,
+       Largest(), Largest()},
+      {"largest * 2", [] { return Largest() * Exactly(2); }, kOverflow, RealOperation::kMultiply,
+       Largest(), Exactly(2)},
+      {"1 / smallest", [&] { return one / Smallest(); }, kOverflow, RealOperation::kDivide, one,
+       Smallest()},
+      {"Trunc(2147483648)", [] { return Exactly(Trunc(Exactly(2147483648.0))); }, kOutOfRange,
+       RealOperation::kTrunc, Exactly(2147483648.0), Real()},
+      {"Trunc(-1e10)", [] { return Exactly(Trunc(Exactly(-1e10))); }, kOutOfRange,
+       RealOperation::kTrunc, Exactly(-1e10), Real()},
+      {"Exp(-100)", [] { return Exp(Exactly(-100)); }, kOverflow, RealOperation::kExp,
+       Exactly(-100), Real()},
+      // 2^y from y = 127 on, short of the bound of 128 on y: Exp's own fault all the same.
+      {"Exp(88.5)", [] { return Exp(Exactly(88.5)); }, kOverflow, RealOperation::kExp,
+       Exactly(88.5), Real()},
+      // |a| / ln 2 would overflow itself.
+      {"Exp(largest)", [] { return Exp(Largest()); }, kOverflow, RealOperation::kExp, Largest(),
+       Real()},
   };
   for (const auto& c : cases) {
     try {
       c.operation();
       ADD_FAILURE() << c.name << " did not fail";
-    } catch (const RunError& error) {
-      EXPECT_EQ(error.Code(), c.code) << c.name;
-      EXPECT_EQ(error.Reason(), c.reason) << c.name;
+    } catch (const RealFault& fault) {
+      EXPECT_EQ(fault.Kind(), c.kind) << c.name;
+      EXPECT_EQ(fault.Operation(), c.named) << c.name;
+      EXPECT_EQ(Show(fault.First()), Show(c.first)) << c.name;
+      EXPECT_EQ(Show(fault.Second()), Show(c.second)) << c.name;
     }
   }
 }

@@ -7,14 +7,17 @@
 
 #include "numerics/real.h"
 #include "numerics/real_core.h"
+#include "numerics/real_fault.h"
 #include "numerics/real_text.h"
 #include "tests/support/real_test_support.h"
 
 namespace dampplot {
 namespace {
 
-using testing::Error;
+using enum RealFaultKind;
+
 using testing::Exactly;
+using testing::Failed;
 using testing::Largest;
 using testing::Outcome;
 using testing::Show;
@@ -47,12 +50,12 @@ TEST(RealExp, TableOfCases) {
       {ln2 * Exactly(64), Show(Exactly(std::ldexp(1.0, 64)))},
       {-ln2, Show(Exactly(0.5))},
       {-(ln2 * Exactly(64)), Show(Exactly(std::ldexp(1.0, -64)))},
-      {Read("88.03"), Error(205)},
-      {Read("-88.03"), Error(205)},
-      {Read("100"), Error(205)},
-      {Read("-100"), Error(205)},  // although 1/p would lie in range
-      {Largest(), Error(205)},
-      {-Largest(), Error(205)},
+      {Read("88.03"), Failed(kOverflow)},
+      {Read("-88.03"), Failed(kOverflow)},
+      {Read("100"), Failed(kOverflow)},
+      {Read("-100"), Failed(kOverflow)},  // although 1/p would lie in range
+      {Largest(), Failed(kOverflow)},
+      {-Largest(), Failed(kOverflow)},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Outcome([&c] { return Exp(c.first); }), c.second) << FormatReal(c.first);
@@ -68,15 +71,15 @@ TEST(RealExp, EdgesOfTheRange) {
   const Real edge = Read("88.02969193");
   EXPECT_NEAR(Exp(edge).ToDouble() / 1.7014118346e38, 1.0, 1e-8);
   EXPECT_NEAR(Exp(-edge).ToDouble() / 5.8774717546e-39, 1.0, 1e-8);
-  EXPECT_EQ(Outcome([] { return Exp(Read("88.029692")); }), Error(205));
-  EXPECT_EQ(Outcome([] { return Exp(Read("-88.029692")); }), Error(205));
+  EXPECT_EQ(Outcome([] { return Exp(Read("88.029692")); }), Failed(kOverflow));
+  EXPECT_EQ(Outcome([] { return Exp(Read("-88.029692")); }), Failed(kOverflow));
   // No argument gives a result below 2^-127.
   Real a = Read("-88.0296");
   for (int i = 0; i < 100; ++i, a = a - Read("1e-8")) {
     try {
       EXPECT_GE(Exp(a).ToDouble(), std::ldexp(1.0, -127));
-    } catch (const RunError& e) {
-      EXPECT_EQ(e.Code(), 205);
+    } catch (const RealFault& fault) {
+      EXPECT_EQ(fault.Kind(), kOverflow);
     }
   }
 }

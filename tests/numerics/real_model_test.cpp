@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <random>
 #include <string>
 
-#include "base/run_stop.h"
 #include "numerics/real.h"
+#include "numerics/real_fault.h"
+#include "tests/support/real_test_support.h"
 
 namespace dampplot {
 namespace {
@@ -34,10 +37,14 @@ struct Value {  // (-1)^negative * significand * 2^scale; significand 0 is zero
 };
 
 struct Outcome {
-  int error = 0;
+  std::optional<RealFaultKind> fault;
   Real::Bytes6 bytes{};
   bool tie = false;  // the model's exact result lay halfway between two Reals
-  bool Same(const Outcome& other) const { return error == other.error && bytes == other.bytes; }
+  // The fault named another operation or other operands than those given.
+  bool misnamed = false;
+  bool Same(const Outcome& other) const {
+    return fault == other.fault && bytes == other.bytes && misnamed == other.misnamed;
+  }
 };
 
 Value Decode(const Real::Bytes6& b) {
@@ -79,7 +86,7 @@ Outcome Round(bool negative, Wide n, Wide d, int scale) {
   }
   if (exponent < 1) return out;
   if (exponent > 255) {
-    out.error = 205;
+    out.fault = RealFaultKind::kOverflow;
     return out;
   }
   const auto fraction = static_cast<std::uint64_t>(q) - (std::uint64_t{1} << 39);
@@ -125,17 +132,28 @@ Outcome ModelMultiply(const Real::Bytes6& ab, const Real::Bytes6& bb) {
 Outcome ModelDivide(const Real::Bytes6& ab, const Real::Bytes6& bb) {
   const Value a = Decode(ab);
   const Value b = Decode(bb);
-  if (b.significand == 0) return {200, {}};
+  if (b.significand == 0) return {RealFaultKind::kDivisionByZero, {}};
   if (a.significand == 0) return {};
   return Round(a.negative != b.negative, a.significand, b.significand, a.scale - b.scale);
 }
 
+// The operation and operands a fault must name.
+struct Named {
+  RealOperation operation;
+  Real first;
+  Real second;
+};
+
+// op(a, b), whose fault must name `named`.
 template <typename Op>
-Outcome Measure(Op op) {
+Outcome Measure(Op op, Real a, Real b, const Named& named) {
   try {
-    return {0, op().Bytes()};
-  } catch (const RunError& e) {
-    return {e.Code(), {}};
+    return {std::nullopt, op(a, b).Bytes()};
+  } catch (const RealFault& fault) {
+    Outcome failed{fault.Kind(), {}};
+    failed.misnamed = fault.Operation() != named.operation || !(fault.First() == named.first) ||
+                      !(fault.Second() == named.second);
+    return failed;
   }
 }
 
@@ -227,13 +245,13 @@ TEST(RealModel, ArithmeticMatchesExactModelBitForBit) {
   int ties = 0;
   auto check = [&](const char* op, const Real::Bytes6& a, const Real::Bytes6& b, Outcome real,
                    Outcome model) {
-    if (real.error != 0) ++failures;
+    if (real.fault) ++failures;
     if (model.tie) ++ties;
     if (real.Same(model)) return;
     if (mismatches++ == 0) {
       first = std::string(op) + " a=" + Text(a) + "b=" + Text(b) + "real=" + Text(real.bytes) +
-              "error " + std::to_string(real.error) + " model=" + Text(model.bytes) + "error " +
-              std::to_string(model.error);
+              testing::FaultName(real.fault) + (real.misnamed ? " misnamed" : "") +
+              " model=" + Text(model.bytes) + testing::FaultName(model.fault);
     }
   };
   for (int i = 0; i < kPairs; ++i) {
@@ -241,14 +259,20 @@ TEST(RealModel, ArithmeticMatchesExactModelBitForBit) {
     const Real::Bytes6 s = source.PartnerForSum(a);
     const Real x = Real::FromBytes(a);
     const Real y = Real::FromBytes(s);
-    check("+", a, s, Measure([&] { return x + y; }), ModelAdd(a, s));
+    check("+", a, s, Measure(std::plus<>(), x, y, {RealOperation::kAdd, x, y}), ModelAdd(a, s));
     Real::Bytes6 negated = s;
     if (negated[0] != 0) negated[5] ^= 0x80;
-    check("-", a, s, Measure([&] { return x - y; }), ModelAdd(a, negated));
+    // a - b fails as the sum a + (-b).
+    check("-", a, s, Measure(std::minus<>(), x, y, {RealOperation::kAdd, x, -y}),
+          ModelAdd(a, negated));
     const Real::Bytes6 m = source.PartnerForProduct(a, false);
-    check("*", a, m, Measure([&] { return x * Real::FromBytes(m); }), ModelMultiply(a, m));
+    const Real p = Real::FromBytes(m);
+    check("*", a, m, Measure(std::multiplies<>(), x, p, {RealOperation::kMultiply, x, p}),
+          ModelMultiply(a, m));
     const Real::Bytes6 d = source.PartnerForProduct(a, true);
-    check("/", a, d, Measure([&] { return x / Real::FromBytes(d); }), ModelDivide(a, d));
+    const Real q = Real::FromBytes(d);
+    check("/", a, d, Measure(std::divides<>(), x, q, {RealOperation::kDivide, x, q}),
+          ModelDivide(a, d));
   }
   EXPECT_EQ(mismatches, 0) << "first: " << first;
   // The sample reaches halfway cases and failures, not only plain results.

@@ -4,9 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
 #include <string>
 
-#include "base/run_stop.h"
+#include "session/sample_fault.h"
 #include "tests/support/sessions.h"
 
 namespace dampplot {
@@ -25,13 +26,14 @@ Real FromHex(const std::string& hex) {
   return Real::FromBytes(bytes);
 }
 
-int FailureOf(PlotSession session) {
+// The fault that stops BuildSampleTables on `session`, which is left as the phase left it.
+std::optional<SampleFault> FailureOf(PlotSession& session) {
   try {
     BuildSampleTables(session);
-  } catch (const RunError& error) {
-    return error.Code();
+  } catch (const SampleFault& fault) {
+    return fault;
   }
-  return 0;
+  return std::nullopt;
 }
 
 TEST(TypicalRun, MatchesTheFiguresOfTheRun) {
@@ -125,21 +127,27 @@ TEST(SampleTables, ZeroDecayMakesEveryExponentB) {
   }
 }
 
-TEST(SampleTables, ExponentOutOfRangeFailsWith205) {
-  // Exp fails once |x| exceeds about 88.03: at sample 177 (x about 88.44) for both signs of a.
+// Exp fails once |x| exceeds about 88.03: at sample 177 (x about 88.44) for both signs of a. The
+// fault is Exp's, at -a*x+b, and names the abscissa.
+TEST(SampleTables, ExponentOutOfRangeStopsAtItsSample) {
   for (int decay : {1, -1}) {
     PlotSession s = WithParameters(R(0), R(100), R(1), R(decay), R(0), R(1));
-    EXPECT_EQ(FailureOf(s), 205) << decay;
-    try {
-      BuildSampleTables(s);
-    } catch (const RunError&) {
-    }
+    const std::optional<SampleFault> fault = FailureOf(s);
+    ASSERT_TRUE(fault.has_value()) << decay;
+    EXPECT_EQ(fault->Kind(), RealFaultKind::kOverflow);
+    EXPECT_EQ(fault->Operation(), RealOperation::kExp);
+    EXPECT_EQ(fault->Formula(), SampleFormula::kExponent);
+    EXPECT_EQ(fault->First(), -R(decay) * s.XTable[177]) << "exp's argument, -a*x+b with b 0";
+    EXPECT_EQ(fault->X(), s.XTable[177]);
     EXPECT_NEAR(s.XTable[177].ToDouble(), 88.44, 0.01) << decay;
     EXPECT_TRUE(s.XTable[178].IsZero()) << "sample 178 was never reached";
   }
   // b 40 over -50 .. 50: the argument of Exp is 90 at the first sample.
   PlotSession first = WithParameters(R(-50), R(50), R(1), R(1), R(40), R(1));
-  EXPECT_EQ(FailureOf(first), 205);
+  const std::optional<SampleFault> fault = FailureOf(first);
+  ASSERT_TRUE(fault.has_value());
+  EXPECT_EQ(fault->First(), R(90));
+  EXPECT_EQ(fault->X(), R(-50));
 }
 
 TEST(ValueRange, OneSignedTablesStillIncludeZero) {

@@ -4,11 +4,12 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
-#include "base/run_stop.h"
 #include "numerics/real.h"
+#include "numerics/real_fault.h"
 
 namespace dampplot::testing {
 
@@ -49,7 +50,7 @@ inline Real Smallest() {
   return RealOf(1, -128);
 }
 
-// "81 0000000000 +": exponent byte, fraction, sign; or "RunError 205".
+// "81 0000000000 +": exponent byte, fraction, sign.
 inline std::string Show(Real r) {
   char text[40];
   std::snprintf(text, sizeof text, "%02X %010llX %c", r.ExponentField(),
@@ -57,18 +58,33 @@ inline std::string Show(Real r) {
   return text;
 }
 
-// Show of the result of f, or the run-time error it throws.
+// "overflow", "division by zero", "out of range"; "" for no fault.
+inline std::string FaultName(std::optional<RealFaultKind> kind) {
+  if (!kind) return "";
+  switch (*kind) {
+    case RealFaultKind::kDivisionByZero:
+      return "division by zero";
+    case RealFaultKind::kOverflow:
+      return "overflow";
+    case RealFaultKind::kOutOfRange:
+      return "out of range";
+  }
+  return "unknown fault";
+}
+
+// The outcome of an operation that fails: "fault: overflow".
+inline std::string Failed(RealFaultKind kind) {
+  return "fault: " + FaultName(kind);
+}
+
+// Show of the result of f, or Failed(kind) of the fault it throws.
 template <typename F>
 std::string Outcome(F f) {
   try {
     return Show(f());
-  } catch (const RunError& e) {
-    return "RunError " + std::to_string(e.Code());
+  } catch (const RealFault& fault) {
+    return Failed(fault.Kind());
   }
-}
-
-inline std::string Error(int code) {
-  return "RunError " + std::to_string(code);
 }
 
 }  // namespace dampplot::testing
