@@ -91,6 +91,11 @@ TEST(Flow, RunTimeErrorsNameThePhaseTheyStoppedInAndTellWhy) {
        "88.03 either way)"},
       {"-50\n50\n1\n1\n40\n1\n", "Runtime error 205 at BuildSampleTables.\n",
        "dampplot: -a*x+b is 90 at x = -50, too far from 0 for exp (about 88.03 either way)"},
+      // An argument whose division by ln 2 would pass the largest is exp's own fault too.
+      {"0\n199\n1\n1.7e38\n0\n1\n", "Runtime error 205 at BuildSampleTables.\n",
+       "dampplot: -a*x+b is -1.7E+38 at x = 1, too far from 0 for exp (about 88.03 either way)"},
+      {"0\n398\n1\n1e38\n0\n1\n", "Runtime error 205 at BuildSampleTables.\n",
+       "dampplot: -a*x+b grew past the number type's largest (about 1.7E+38) at x = 2"},
       {"0\n1\n1e38\n0\n80\n1\n", "Runtime error 205 at BuildSampleTables.\n",
        "dampplot: f1 grew past the number type's largest (about 1.7E+38) at x = 0"},
       {"0\n1\n1e38\n-80\n0\n1\n", "Runtime error 205 at BuildSampleTables.\n",
@@ -121,6 +126,9 @@ TEST(Flow, RunTimeErrorsNameThePhaseTheyStoppedInAndTellWhy) {
        "dampplot: the interval's start and end are equal"},
       {"5\n5\n0\n0.5\n0\n3\n ", "Runtime error 200 at DrawPlotScreen.\n",
        "dampplot: f1 and f2 are 0 at every sample (is A or c 0?)"},
+      // An overflow placing the axes keeps the number type's words.
+      {"-1e38\n-0.9e38\n1\n0\n0\n1\n ", "Runtime error 205 at DrawPlotScreen.\n",
+       "dampplot: a value grew past the number type's largest (about 1.7E+38)"},
       {"-1e7\n-9999999\n1\n0\n0\n1\n ", "Runtime error 207 at DrawPlotScreen.\n",
        "dampplot: the vertical axis (x = 0) falls at pixel 4600000140, too large to make a whole "
        "number of pixels (the interval is narrow for its distance from 0)"},
