@@ -14,7 +14,7 @@ class PageConsoleIo final : public ConsoleIo {
   void Write(std::string_view bytes) override;
   // To the browser's console, as standard error.
   void WriteMessage(std::string_view line) override;
-  bool OutputIsTerminal() const override { return true; }
+  std::string_view ClearScreenSequence() const override { return kAnsiClearAndHome; }
   bool InputIsTerminal() const override { return true; }
   int ReadByte(Clock::time_point deadline, WatchedWindow window) override;
   Clock::time_point Now() override { return Clock::now(); }

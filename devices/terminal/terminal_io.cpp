@@ -110,7 +110,7 @@ void TerminalIo::Restore() {
 void TerminalIo::Write(std::string_view bytes) {
   // The clear sequence homes the cursor: a message after it starts a line of its own.
   if (!bytes.empty()) output_at_line_start_ = bytes.back() == '\n' || bytes == clear_sequence_;
-  const bool for_graphics = TerminalGraphicsShown();
+  const bool for_graphics = GraphicsShown();
   while (!bytes.empty() && !output_closed_) {
     const std::string_view piece = NextWritePiece(bytes);
     ssize_t written = 0;
@@ -135,7 +135,7 @@ void TerminalIo::Write(std::string_view bytes) {
     }
     // A stop handed the terminal back meanwhile: the rest of the pictures would land on the
     // shell's screen. Once continued, the screen enters graphics mode and sends them whole.
-    if (for_graphics && !TerminalGraphicsShown()) return;
+    if (for_graphics && !GraphicsShown()) return;
   }
 }
 
@@ -276,6 +276,18 @@ void TerminalIo::ClearPutBack() {
 
 void TerminalIo::AnswerStillDue() {
   terminal_signals::DropInputWhenRestored();
+}
+
+void TerminalIo::MarkGraphicsShown(TerminalGraphicsProtocol protocol) {
+  SetTerminalGraphicsShown(true, protocol);
+}
+
+void TerminalIo::MarkGraphicsLeft() {
+  SetTerminalGraphicsShown(false);
+}
+
+bool TerminalIo::GraphicsShown() const {
+  return TerminalGraphicsShown();
 }
 
 }  // namespace dampplot

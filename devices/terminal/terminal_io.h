@@ -11,11 +11,12 @@
 #include <cstddef>
 #include <string>
 
+#include "devices/terminal/graphics_terminal.h"
 #include "platform/console/console_io.h"
 
 namespace dampplot {
 
-class TerminalIo final : public ConsoleIo {
+class TerminalIo final : public ConsoleIo, public GraphicsTerminal {
  public:
   // Takes over standard input and output; at most one exists at a time.
   TerminalIo();
@@ -30,7 +31,6 @@ class TerminalIo final : public ConsoleIo {
   // When standard error and output are both terminals and the console's last line is
   // unfinished, the message starts on a line of its own.
   void WriteMessage(std::string_view line) override;
-  bool OutputIsTerminal() const override { return output_is_terminal_; }
   // The terminal's own sequence, from its description.
   std::string_view ClearScreenSequence() const override { return clear_sequence_; }
   bool InputIsTerminal() const override { return input_is_terminal_; }
@@ -40,8 +40,14 @@ class TerminalIo final : public ConsoleIo {
   bool TakeInterrupt() override;
   bool TakeContinued() override;
   void DiscardTypedAhead() override;
+
+  // GraphicsTerminal
+  ConsoleIo& Io() override { return *this; }
   void PutBack(std::string_view bytes) override;
   void AnswerStillDue() override;
+  void MarkGraphicsShown(TerminalGraphicsProtocol protocol) override;
+  void MarkGraphicsLeft() override;
+  bool GraphicsShown() const override;
 
  private:
   void ClearPutBack();

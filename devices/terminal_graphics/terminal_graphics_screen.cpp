@@ -2,16 +2,15 @@
 
 #include <utility>
 
-#include "devices/terminal/terminal_graphics_mode.h"
-
 namespace dampplot {
 
-TerminalGraphicsScreen::TerminalGraphicsScreen(ConsoleIo& terminal, HeldText& console_output,
+TerminalGraphicsScreen::TerminalGraphicsScreen(GraphicsTerminal& terminal, HeldText& console_output,
                                                TerminalFinder find_terminal)
     : terminal_(terminal),
+      io_(terminal.Io()),
       console_output_(console_output),
       find_terminal_(std::move(find_terminal)),
-      pacer_(terminal, *this) {}
+      pacer_(io_, *this) {}
 
 TerminalGraphicsScreen::~TerminalGraphicsScreen() {
   Close();
@@ -24,7 +23,7 @@ bool TerminalGraphicsScreen::Open(const std::string& /*title*/) {
   if (!size) return false;
   // A terminal described as having no control sequences (TERM=dumb, or one not described at
   // all) gets no escape byte, not even a question.
-  if (terminal_.ClearScreenSequence().empty()) return false;
+  if (io_.ClearScreenSequence().empty()) return false;
   const TerminalVerdict verdict = QueryTerminal(terminal_, *size);
   if (!verdict.capable) {
     why_not_ = verdict.reason;
@@ -49,8 +48,8 @@ bool TerminalGraphicsScreen::Open(const std::string& /*title*/) {
 
 void TerminalGraphicsScreen::Enter() {
   // Marked first: a signal in between leaves a mode not yet entered, which does no harm.
-  SetTerminalGraphicsShown(true, protocol_);
-  terminal_.Write(EnterTerminalGraphicsSequence(protocol_));
+  terminal_.MarkGraphicsShown(protocol_);
+  io_.Write(EnterTerminalGraphicsSequence(protocol_));
 }
 
 void TerminalGraphicsScreen::Close() {
@@ -59,8 +58,8 @@ void TerminalGraphicsScreen::Close() {
   frame_ = nullptr;
   // A stop may have handed the terminal back already: leaving the alternate screen again would
   // move the shell's cursor.
-  if (TerminalGraphicsShown()) terminal_.Write(LeaveTerminalGraphicsSequence(protocol_));
-  SetTerminalGraphicsShown(false);
+  if (terminal_.GraphicsShown()) io_.Write(LeaveTerminalGraphicsSequence(protocol_));
+  terminal_.MarkGraphicsLeft();
   console_output_.Release();
 }
 
@@ -79,7 +78,7 @@ bool TerminalGraphicsScreen::Drawn(const Framebuffer& frame, const DirtyRect& ch
 // Stopped and continued meanwhile: the terminal showed text for the shell, so graphics mode is
 // entered again and the whole screen drawn.
 void TerminalGraphicsScreen::EnterAgainAfterStop() {
-  if (TerminalGraphicsShown()) return;
+  if (terminal_.GraphicsShown()) return;
   Enter();
   Send(images_->Whole(*frame_));
   shown_whole_ = true;
@@ -111,9 +110,9 @@ void TerminalGraphicsScreen::Present(const DirtyRect& area) {
 void TerminalGraphicsScreen::Send(const std::string& images) {
   // A stop handed the terminal back while they were made: they would land on the shell's
   // screen. Once continued, graphics mode is entered again and the whole screen sent.
-  if (!TerminalGraphicsShown()) return;
+  if (!terminal_.GraphicsShown()) return;
   bytes_sent_ += static_cast<long>(images.size());
-  terminal_.Write(images);
+  io_.Write(images);
 }
 
 }  // namespace dampplot

@@ -10,10 +10,10 @@
 #include <optional>
 #include <string>
 
+#include "devices/terminal/graphics_terminal.h"
 #include "devices/terminal_graphics/kitty_images.h"
 #include "devices/terminal_graphics/sixel_encoder.h"
 #include "devices/terminal_graphics/terminal_query.h"
-#include "platform/console/console_io.h"
 #include "platform/console/console_window.h"
 #include "platform/console/held_text.h"
 #include "platform/graphics/draw_pacer.h"
@@ -31,7 +31,7 @@ class TerminalGraphicsScreen final : public Screen,
 
   // Images and questions go to `terminal`; `console_output` is the console's own output, held
   // while graphics are shown. Drawing is paced on the terminal's clock.
-  TerminalGraphicsScreen(ConsoleIo& terminal, HeldText& console_output,
+  TerminalGraphicsScreen(GraphicsTerminal& terminal, HeldText& console_output,
                          TerminalFinder find_terminal = SharedStandardTerminal);
   ~TerminalGraphicsScreen() override;
   TerminalGraphicsScreen(const TerminalGraphicsScreen&) = delete;
@@ -72,7 +72,8 @@ class TerminalGraphicsScreen final : public Screen,
   void Enter();
   void Send(const std::string& images);
 
-  ConsoleIo& terminal_;
+  GraphicsTerminal& terminal_;
+  ConsoleIo& io_;
   HeldText& console_output_;
   TerminalFinder find_terminal_;
   DrawPacer pacer_;

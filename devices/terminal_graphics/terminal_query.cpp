@@ -192,7 +192,8 @@ TerminalVerdict JudgeTerminal(const TerminalReport& report, const TerminalWindow
   return verdict;
 }
 
-TerminalVerdict QueryTerminal(ConsoleIo& io, const TerminalWindowSize& size) {
+TerminalVerdict QueryTerminal(GraphicsTerminal& terminal, const TerminalWindowSize& size) {
+  ConsoleIo& io = terminal.Io();
   io.Write(kTerminalQuestions);
   const ConsoleIo::Clock::time_point deadline = io.Now() + kTerminalAnswerWait;
   TerminalAnswerReader reader;
@@ -205,8 +206,8 @@ TerminalVerdict QueryTerminal(ConsoleIo& io, const TerminalWindowSize& size) {
     }
   }
   reader.Finish();
-  io.PutBack(reader.Typed());
-  if (!reader.Report().answered) io.AnswerStillDue();
+  terminal.PutBack(reader.Typed());
+  if (!reader.Report().answered) terminal.AnswerStillDue();
   return JudgeTerminal(reader.Report(), size);
 }
 

@@ -11,8 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "devices/terminal/graphics_terminal.h"
 #include "devices/terminal/terminal_graphics_mode.h"
-#include "platform/console/console_io.h"
 
 namespace dampplot {
 
@@ -79,10 +79,10 @@ struct TerminalVerdict {
 // the text area and the window size.
 TerminalVerdict JudgeTerminal(const TerminalReport& report, const TerminalWindowSize& size);
 
-// Asks the terminal on `io`, reads its answers until the device attributes come or the wait is
-// over, and puts the other bytes back in front of the console's input. Unanswered, the
-// terminal may still answer later: `io` is told so, to drop it when it gives the terminal back.
-TerminalVerdict QueryTerminal(ConsoleIo& io, const TerminalWindowSize& size);
+// Asks `terminal`, reads its answers until the device attributes come or the wait is over, and
+// puts the other bytes back in front of the console's input. Unanswered, the terminal may still
+// answer later: it is told so, to drop it when it is given back.
+TerminalVerdict QueryTerminal(GraphicsTerminal& terminal, const TerminalWindowSize& size);
 
 // The window size of the terminal that standard input and standard output both are, or nothing
 // when they are not one and the same terminal.

@@ -1,5 +1,6 @@
-// The byte-level side of the console: where output goes, where keys come from, and the clock.
-// TerminalIo is the real one; MemoryConsoleIo serves tests and tools.
+// The byte-level side of the console: where output goes, where keys come from, and the clock;
+// what every console has, from the real terminal (TerminalIo) to the page's and the in-memory
+// one of the tests and tools (MemoryConsoleIo). What only one device needs is that device's.
 #pragma once
 
 #include <string_view>
@@ -24,13 +25,9 @@ class ConsoleIo : public SleepClock {
   virtual void Write(std::string_view bytes) = 0;
   // One line of diagnosis for standard error, beside the console's text; `line` has no line end.
   virtual void WriteMessage(std::string_view line) = 0;
-  // ClearScreen and CloseGraph clear the screen only on a terminal.
-  virtual bool OutputIsTerminal() const = 0;
-  // What clears the screen and homes the cursor: nothing on a pipe or a file, nor on a terminal
-  // that has no way to.
-  virtual std::string_view ClearScreenSequence() const {
-    return OutputIsTerminal() ? kAnsiClearAndHome : std::string_view();
-  }
+  // What clears the screen and homes the cursor (ClearScreen, CloseGraph): nothing on a pipe or
+  // a file, nor on a terminal that has no way to.
+  virtual std::string_view ClearScreenSequence() const = 0;
   // Typed keys (raw mode, Enter is CR) or piped bytes (lines end at LF).
   virtual bool InputIsTerminal() const = 0;
 
@@ -56,14 +53,6 @@ class ConsoleIo : public SleepClock {
   virtual bool TakeContinued() { return false; }
   // Drops the keys typed ahead that have not been read yet (the break stop does).
   virtual void DiscardTypedAhead() {}
-  // Bytes read past that belong to the input after all (keys typed while the terminal was
-  // being asked about itself): they come again, first, in their order. Only a console on a
-  // terminal is asked anything, so the others have nothing to put back.
-  virtual void PutBack(std::string_view /*bytes*/) {}
-  // The terminal was asked and its answer has not come within the wait: what it still sends
-  // would be typed into the next program, so whatever is in the input when the terminal is
-  // given back is dropped then, unechoed.
-  virtual void AnswerStillDue() {}
 };
 
 }  // namespace dampplot

@@ -39,14 +39,18 @@ class MemoryConsoleIo final : public ConsoleIo {
 
   void Write(std::string_view bytes) override;
   void WriteMessage(std::string_view line) override { messages_.emplace_back(line); }
-  bool OutputIsTerminal() const override { return output_is_terminal_; }
+  std::string_view ClearScreenSequence() const override {
+    return output_is_terminal_ ? kAnsiClearAndHome : std::string_view();
+  }
   bool InputIsTerminal() const override { return kind_ == InputKind::kTyped; }
   int ReadByte(Clock::time_point deadline, WatchedWindow window) override;
   Clock::time_point Now() override { return now_; }
   void WaitUntil(Clock::time_point deadline, WatchedWindow window) override;
   bool TakeInterrupt() override;
   void DiscardTypedAhead() override;
-  void PutBack(std::string_view bytes) override;
+  // As if `bytes` came next, before the rest of the input (a terminal's keys read past and put
+  // back).
+  void PutBack(std::string_view bytes);
 
  private:
   std::string input_;

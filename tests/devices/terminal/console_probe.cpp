@@ -55,7 +55,7 @@ int Count(int argc, char** argv, int index) {
   return index < argc ? std::atoi(argv[index]) : 1;
 }
 
-void Run(Console& console, ConsoleIo& io, std::string_view mode, int argc, char** argv) {
+void Run(Console& console, TerminalIo& io, std::string_view mode, int argc, char** argv) {
   console.WriteLine("ready " + std::to_string(getpid()));
   if (mode == "lines") {
     for (int i = Count(argc, argv, 2); i > 0; --i) {
@@ -85,15 +85,15 @@ void Run(Console& console, ConsoleIo& io, std::string_view mode, int argc, char*
                   milliseconds, took.count(), pauses * milliseconds, window.pumps);
     console.WriteLine(text);
   } else if (mode == "pictures") {
-    SetTerminalGraphicsShown(true, TerminalGraphicsProtocol::kKitty);
+    io.MarkGraphicsShown(TerminalGraphicsProtocol::kKitty);
     io.Write(EnterTerminalGraphicsSequence(TerminalGraphicsProtocol::kKitty));
     const std::string chunk = "\x1b_Gm=1,q=2;" + std::string(4096, 'A') + "\x1b\\";
     std::string pictures;
     for (int i = Count(argc, argv, 2); i > 0; --i) pictures += chunk;
     io.Write(pictures);
-    if (TerminalGraphicsShown())
+    if (io.GraphicsShown())
       io.Write(LeaveTerminalGraphicsSequence(TerminalGraphicsProtocol::kKitty));
-    SetTerminalGraphicsShown(false);
+    io.MarkGraphicsLeft();
     console.WriteLine("after");
   } else {
     console.WriteLine("unknown mode");

@@ -14,6 +14,7 @@
 #include "platform/console/memory_console_io.h"
 #include "platform/graphics/detected_screen.h"
 #include "platform/graphics/graphics_device.h"
+#include "tests/devices/terminal_graphics/memory_graphics_terminal.h"
 
 namespace dampplot {
 namespace {
@@ -44,7 +45,10 @@ MemoryConsoleIo TypingTerminal(std::string input) {
 struct TerminalRun {
   explicit TerminalRun(MemoryConsoleIo& terminal,
                        TerminalGraphicsScreen::TerminalFinder finder = Terminal40x110)
-      : io(terminal), screen(io, console.output, std::move(finder)), graph(screen, console) {}
+      : io(terminal),
+        graphics_terminal(io),
+        screen(graphics_terminal, console.output, std::move(finder)),
+        graph(screen, console) {}
 
   bool Enter() {
     std::int16_t driver = kDetectDriver;
@@ -54,6 +58,7 @@ struct TerminalRun {
   }
 
   MemoryConsoleIo& io;
+  MemoryGraphicsTerminal graphics_terminal;
   Console console{io};
   TerminalGraphicsScreen screen;
   GraphicsDevice graph;
@@ -191,23 +196,23 @@ TEST(TerminalGraphicsScreen, EntersGraphicsModeAgainAfterAStopAndShowsTheWholeSc
   run.graph.Line(0, 0, 639, 479);
   run.console.Delay(20);
   const std::size_t before = terminal.Output().size();
-  SetTerminalGraphicsShown(false);  // what the stop's handler leaves behind once continued
+  run.graphics_terminal.HandedBackByAStop();
   run.console.Delay(20);
   EXPECT_EQ(
       terminal.Output().substr(before),
       std::string(kEnterTerminalGraphics) + EncodeSixel(run.graph.Pixels(), DirtyRect::Whole()));
-  EXPECT_TRUE(TerminalGraphicsShown());
+  EXPECT_TRUE(run.graphics_terminal.GraphicsShown());
 }
 
 TEST(TerminalGraphicsScreen, ClosedAfterAStopHandedTheTerminalBackLeavesNothingAgain) {
   MemoryConsoleIo terminal = TypingTerminal(kCapableAnswers);
   TerminalRun run(terminal);
   ASSERT_TRUE(run.Enter());
-  SetTerminalGraphicsShown(false);  // the stop's handler left graphics mode, nothing drawn since
+  run.graphics_terminal.HandedBackByAStop();  // and nothing drawn since
   const std::size_t before = terminal.Output().size();
   run.graph.CloseGraph();
   EXPECT_EQ(CountOf(terminal.Output().substr(before), kLeaveTerminalGraphics), 0u);
-  EXPECT_FALSE(TerminalGraphicsShown());
+  EXPECT_FALSE(run.graphics_terminal.GraphicsShown());
 }
 
 TEST(TerminalGraphicsScreen, SpeaksKittysProtocolWhereTheTerminalAnswersItAndDeletesItsImages) {
@@ -229,7 +234,7 @@ TEST(TerminalGraphicsScreen, SpeaksKittysProtocolWhereTheTerminalAnswersItAndDel
             expected.Update(run.graph.Pixels(), {10, 100, 20, 100}));
 
   const std::size_t before_stop = terminal.Output().size();
-  SetTerminalGraphicsShown(false);  // what the stop's handler leaves behind once continued
+  run.graphics_terminal.HandedBackByAStop();
   run.console.Delay(20);
   EXPECT_EQ(terminal.Output().substr(before_stop),
             std::string(kEnterKittyGraphics) + expected.Whole(run.graph.Pixels()))
@@ -242,18 +247,23 @@ TEST(TerminalGraphicsScreen, SpeaksKittysProtocolWhereTheTerminalAnswersItAndDel
 }
 
 TEST(TerminalGraphicsScreen, AsksNothingOfATerminalDescribedWithoutControlSequences) {
-  class DumbIo final : public ConsoleIo {
+  class DumbIo final : public ConsoleIo, public GraphicsTerminal {
    public:
     std::string written;
     void Write(std::string_view bytes) override { written += bytes; }
     void WriteMessage(std::string_view line) override { written += line; }
-    bool OutputIsTerminal() const override { return true; }
     std::string_view ClearScreenSequence() const override { return {}; }
     bool InputIsTerminal() const override { return true; }
     int ReadByte(Clock::time_point, WatchedWindow) override { return kNoByte; }
     Clock::time_point Now() override { return {}; }
     void WaitUntil(Clock::time_point, WatchedWindow) override {}
     bool TakeInterrupt() override { return false; }
+    ConsoleIo& Io() override { return *this; }
+    void PutBack(std::string_view) override {}
+    void AnswerStillDue() override {}
+    void MarkGraphicsShown(TerminalGraphicsProtocol) override {}
+    void MarkGraphicsLeft() override {}
+    bool GraphicsShown() const override { return false; }
   } dumb;
   HeldText held(dumb);
   TerminalGraphicsScreen screen(dumb, held, Terminal40x110);

@@ -12,6 +12,7 @@
 
 #include "platform/console/console.h"
 #include "platform/console/memory_console_io.h"
+#include "tests/devices/terminal_graphics/memory_graphics_terminal.h"
 
 namespace dampplot {
 namespace {
@@ -24,7 +25,7 @@ constexpr const char* kKittyAnswers = "\x1b[4;600;1000t\x1b[6;20;10t\x1b_Gi=31;O
 constexpr const char* kKittyOk = "\x1b_Gi=31;OK\x1b\\";
 
 // Bytes that arrive when the fake clock reaches their time; reading waits for them on it.
-class TimedTerminal final : public ConsoleIo {
+class TimedTerminal final : public ConsoleIo, public GraphicsTerminal {
  public:
   struct Arrival {
     milliseconds at;
@@ -41,7 +42,7 @@ class TimedTerminal final : public ConsoleIo {
 
   void Write(std::string_view bytes) override { written += bytes; }
   void WriteMessage(std::string_view) override {}
-  bool OutputIsTerminal() const override { return true; }
+  std::string_view ClearScreenSequence() const override { return kAnsiClearAndHome; }
   bool InputIsTerminal() const override { return true; }
   int ReadByte(Clock::time_point deadline, WatchedWindow) override {
     if (next_ == bytes_.size()) {
@@ -62,9 +63,13 @@ class TimedTerminal final : public ConsoleIo {
     now_ = std::max(now_, deadline);
   }
   bool TakeInterrupt() override { return false; }
+  ConsoleIo& Io() override { return *this; }
   void PutBack(std::string_view bytes) override { put_back += bytes; }
   void AnswerStillDue() override { answer_due = true; }
   bool answer_due = false;
+  void MarkGraphicsShown(TerminalGraphicsProtocol) override {}
+  void MarkGraphicsLeft() override {}
+  bool GraphicsShown() const override { return false; }
 
   milliseconds Elapsed() const { return std::chrono::duration_cast<milliseconds>(now_ - start_); }
   // The bytes the query left unread.
@@ -385,7 +390,8 @@ TEST(TerminalQuery, KeysTypedDuringTheQueryReachTheConsoleFirst) {
   // those typed after them.
   MemoryConsoleIo io("q\x1b[4;480;640t\x1b[?63;4cr", MemoryConsoleIo::InputKind::kTyped);
   Console console(io);
-  EXPECT_TRUE(QueryTerminal(io, kWindow80x25).capable);
+  MemoryGraphicsTerminal terminal(io);
+  EXPECT_TRUE(QueryTerminal(terminal, kWindow80x25).capable);
   EXPECT_EQ(console.ReadKey(), 'q');
   EXPECT_EQ(console.ReadKey(), 'r');
   EXPECT_EQ(console.ReadKey(), kEndOfInputChar);

@@ -45,7 +45,7 @@ class WindowOnlyIo final : public ConsoleIo {
  public:
   void Write(std::string_view bytes) override { written_.append(bytes); }
   void WriteMessage(std::string_view line) override { Say("message " + std::string(line)); }
-  bool OutputIsTerminal() const override { return false; }
+  std::string_view ClearScreenSequence() const override { return {}; }
   bool InputIsTerminal() const override { return false; }
   int ReadByte(Clock::time_point deadline, WatchedWindow window) override {
     if (!window.open || !told_end_) {
