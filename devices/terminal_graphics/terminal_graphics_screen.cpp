@@ -6,18 +6,13 @@ namespace dampplot {
 
 TerminalGraphicsScreen::TerminalGraphicsScreen(GraphicsTerminal& terminal, HeldText& console_output,
                                                TerminalFinder find_terminal)
-    : terminal_(terminal),
+    : PacedScreen(terminal.Io(), WaitShows::kWhatIsDue),
+      terminal_(terminal),
       io_(terminal.Io()),
       console_output_(console_output),
-      find_terminal_(std::move(find_terminal)),
-      pacer_(io_, *this) {}
+      find_terminal_(std::move(find_terminal)) {}
 
-TerminalGraphicsScreen::~TerminalGraphicsScreen() {
-  Close();
-}
-
-bool TerminalGraphicsScreen::Open(const std::string& /*title*/) {
-  if (open_) return true;
+bool TerminalGraphicsScreen::OpenDevice(const std::string& /*title*/) {
   why_not_.clear();
   const std::optional<TerminalWindowSize> size = find_terminal_();
   if (!size) return false;
@@ -41,8 +36,6 @@ bool TerminalGraphicsScreen::Open(const std::string& /*title*/) {
   console_output_.Hold();
   shown_whole_ = false;
   Enter();
-  pacer_.Start();
-  open_ = true;
   return true;
 }
 
@@ -52,10 +45,7 @@ void TerminalGraphicsScreen::Enter() {
   io_.Write(EnterTerminalGraphicsSequence(protocol_));
 }
 
-void TerminalGraphicsScreen::Close() {
-  if (!open_) return;
-  open_ = false;
-  frame_ = nullptr;
+void TerminalGraphicsScreen::CloseDevice() {
   // A stop may have handed the terminal back already: leaving the alternate screen again would
   // move the shell's cursor.
   if (terminal_.GraphicsShown()) io_.Write(LeaveTerminalGraphicsSequence(protocol_));
@@ -63,47 +53,18 @@ void TerminalGraphicsScreen::Close() {
   console_output_.Release();
 }
 
-ConsoleWindow* TerminalGraphicsScreen::Window() {
-  return open_ ? this : nullptr;
-}
-
-bool TerminalGraphicsScreen::Drawn(const Framebuffer& frame, const DirtyRect& changed,
-                                   long pixel_ops) {
-  if (!open_) return true;
-  frame_ = &frame;
-  EnterAgainAfterStop();
-  return pacer_.Drawn(changed, pixel_ops);
-}
-
 // Stopped and continued meanwhile: the terminal showed text for the shell, so graphics mode is
 // entered again and the whole screen drawn.
-void TerminalGraphicsScreen::EnterAgainAfterStop() {
+void TerminalGraphicsScreen::BeforeShowing() {
   if (terminal_.GraphicsShown()) return;
   Enter();
-  Send(images_->Whole(*frame_));
+  Send(images_->Whole(Frame()));
   shown_whole_ = true;
-  pacer_.ShownWhole();
-}
-
-// The console flushes before every pause, and a curve pauses 71 times a second: what is not
-// due yet goes out at a later look, within the rate limit.
-void TerminalGraphicsScreen::ShowDue() {
-  if (!open_ || frame_ == nullptr) return;
-  EnterAgainAfterStop();
-  pacer_.Drawn(DirtyRect::NoChange(), 0);  // a terminal is never closed under the drawing
-}
-
-WindowEvents TerminalGraphicsScreen::TakeEvents() {
-  ShowDue();
-  return {};
-}
-
-void TerminalGraphicsScreen::Flush() {
-  ShowDue();
+  ShownWhole();
 }
 
 void TerminalGraphicsScreen::Present(const DirtyRect& area) {
-  Send(shown_whole_ ? images_->Update(*frame_, area) : images_->Whole(*frame_));
+  Send(shown_whole_ ? images_->Update(Frame(), area) : images_->Whole(Frame()));
   shown_whole_ = true;
 }
 

@@ -106,10 +106,6 @@ bool WindowLost() {
 
 }  // namespace
 
-SdlScreen::~SdlScreen() {
-  Close();
-}
-
 bool SdlScreen::StartVideo() {
   SDL_LogSetOutputFunction(DiscardLog, nullptr);
   // The console owns SIGINT and SIGTERM; SDL must not turn them into quit events.
@@ -187,8 +183,7 @@ bool SdlScreen::CreateWindow(const std::string& title) {
   return true;
 }
 
-bool SdlScreen::Open(const std::string& title) {
-  if (window_ != nullptr) return true;
+bool SdlScreen::OpenDevice(const std::string& title) {
   failure_.clear();
   const OutsideCall call;
   QuietStderr quiet;
@@ -210,12 +205,11 @@ bool SdlScreen::Open(const std::string& title) {
   title_ = title;
   readout_ = nullptr;
   if (!CreateWindow(title)) {
-    Close();
+    CloseDevice();
     return false;
   }
-  pacer_.Start();
-  shown_.pixels.fill(0);  // a new window starts black, not with the last one's picture
   last_key_was_repeat_ = false;
+  // A new window starts black (nothing is drawn yet), not with the last one's picture.
   PresentAll();
   TakeLastState();
   return true;
@@ -233,7 +227,7 @@ void SdlScreen::TakeLastState() {
   if (full_screen) SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
 }
 
-void SdlScreen::Close() {
+void SdlScreen::CloseDevice() {
   if (!SDL_WasInit(SDL_INIT_VIDEO) && window_ == nullptr) return;
   const OutsideCall call;
   QuietStderr quiet;
@@ -259,13 +253,6 @@ void SdlScreen::Close() {
   readout_ = nullptr;
   event_fd_ = -1;
   if (!display_lost) SDL_Quit();
-}
-
-ConsoleWindow* SdlScreen::Window() {
-  return window_ != nullptr ? this : nullptr;
-}
-int SdlScreen::EventFd() const {
-  return event_fd_;
 }
 
 std::string SdlScreen::DriverName() const {
@@ -315,7 +302,7 @@ void SdlScreen::NotePlace() {
 
 bool SdlScreen::Paint(const DirtyRect& area) {
   if (SDL_MUSTLOCK(window_surface_) && SDL_LockSurface(window_surface_) != 0) return false;
-  CopyScaled(shown_, area, placement_, window_colors_,
+  CopyScaled(Frame(), area, placement_, window_colors_,
              {static_cast<std::uint8_t*>(window_surface_->pixels), window_surface_->pitch,
               window_surface_->w, window_surface_->h, window_surface_->format->BytesPerPixel});
   if (SDL_MUSTLOCK(window_surface_)) SDL_UnlockSurface(window_surface_);
@@ -337,7 +324,7 @@ void SdlScreen::Present(const DirtyRect& area) {
 
 void SdlScreen::PresentAll() {
   const OutsideCall call;
-  pacer_.ShownWhole();
+  ShownWhole();
   for (int attempt = 0; attempt < 2; ++attempt) {
     if (window_surface_ != nullptr &&
         SDL_FillRect(window_surface_, nullptr, window_colors_[0]) == 0 &&
@@ -347,18 +334,6 @@ void SdlScreen::PresentAll() {
     // The surface went with a resize whose event has not been read yet: take it anew, once.
     if (!OnResize()) return;
   }
-}
-
-bool SdlScreen::Drawn(const Framebuffer& frame, const DirtyRect& changed, long pixel_ops) {
-  if (window_ == nullptr) return true;
-  if (!changed.Empty()) {
-    const auto width = static_cast<std::size_t>(changed.x1 - changed.x0 + 1);
-    for (int y = changed.y0; y <= changed.y1; ++y) {
-      const std::size_t from = static_cast<std::size_t>(y) * kScreenWidth + changed.x0;
-      std::memcpy(shown_.pixels.data() + from, frame.pixels.data() + from, width);
-    }
-  }
-  return pacer_.Drawn(changed, pixel_ops);
 }
 
 // A long drawing (the splash sweep takes a second) still lets the user close the window.
@@ -378,15 +353,9 @@ bool SdlScreen::CloseRequested() {
   return false;
 }
 
-void SdlScreen::Flush() {
-  pacer_.Flush();
-}
-
-WindowEvents SdlScreen::TakeEvents() {
+WindowEvents SdlScreen::DeviceEvents() {
   WindowEvents events;
-  if (window_ == nullptr) return events;
   const OutsideCall call;
-  pacer_.Flush();
   SDL_Event event;
   while (SDL_PollEvent(&event) != 0) {
     switch (event.type) {
@@ -438,7 +407,6 @@ WindowEvents SdlScreen::TakeEvents() {
 
 void SdlScreen::SetPointerReadout(const PointerReadout* readout) {
   readout_ = readout;
-  if (window_ == nullptr) return;
   const OutsideCall call;
   int x = 0;
   int y = 0;
@@ -461,7 +429,7 @@ void SdlScreen::ReadOut(int window_x, int window_y) {
 }
 
 void SdlScreen::ShowTitle(const std::string& title) {
-  if (window_ == nullptr || title == shown_title_) return;
+  if (title == shown_title_) return;
   shown_title_ = title;
   SDL_SetWindowTitle(window_, title.c_str());
 }

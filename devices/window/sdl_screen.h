@@ -1,7 +1,7 @@
 // The real window: an SDL2 window that shows the framebuffer at the largest whole scale that
-// fits, centred on black (PlaceContent), paces drawing at the fill rate (DrawPacer), and
-// hands its keys to the console. A window opened after another one takes its place: position,
-// size, maximised and full-screen.
+// fits, centred on black (PlaceContent), paced as every screen a person watches (PacedScreen),
+// and hands its keys to the console. A window opened after another one takes its place:
+// position, size, maximised and full-screen.
 #pragma once
 
 #include <array>
@@ -10,44 +10,32 @@
 #include <string>
 
 #include "devices/window/x11_window_state.h"
-#include "platform/console/console_window.h"
 #include "platform/console/sleep_clock.h"
-#include "platform/graphics/draw_pacer.h"
+#include "platform/graphics/paced_screen.h"
 #include "platform/graphics/scaled_copy.h"
-#include "platform/graphics/screen.h"
 
 struct SDL_Window;
 struct SDL_Surface;
 
 namespace dampplot {
 
-class SdlScreen final : public Screen, public ConsoleWindow, private DrawPacer::Target {
+class SdlScreen final : public PacedScreen {
  public:
-  // Drawing is paced on `clock`, the console's.
-  explicit SdlScreen(SleepClock& clock) : pacer_(clock, *this) {}
-  ~SdlScreen() override;
+  // Drawing is paced on `clock`, the console's; a wait shows all that was drawn.
+  explicit SdlScreen(SleepClock& clock) : PacedScreen(clock, WaitShows::kAll) {}
+  // What SDL still holds is let go (the run ended with the window open).
+  ~SdlScreen() override { CloseDevice(); }
   SdlScreen(const SdlScreen&) = delete;
   SdlScreen& operator=(const SdlScreen&) = delete;
 
-  // Screen
-  bool Open(const std::string& title) override;
-  // "no display: ..." when no display was named, else the window system's own reason.
+  // Screen. "no display: ..." when no display was named, else the window system's own reason.
   std::string OpenFailure() const override { return failure_; }
-  void Close() override;
-  // False once the user has asked to close the window, or it was lost, during the drawing.
-  bool Drawn(const Framebuffer& frame, const DirtyRect& changed, long pixel_ops) override;
-  ConsoleWindow* Window() override;
   // The title shows the readout after the run's own while the pointer is over the window.
   void SetPointerReadout(const PointerReadout* readout) override;
+  // ConsoleWindow
+  int EventFd() const override { return event_fd_; }
 
-  // ConsoleWindow. TakeEvents shows what is pending first, so a wait may call it alone.
-  int EventFd() const override;
-  WindowEvents TakeEvents() override;
-  void Flush() override;
-
-  // Running totals since Open, for measurements.
   using Stats = DrawPacer::Stats;
-  const Stats& GetStats() const { return pacer_.GetStats(); }
   // The video driver in use ("x11", ...), empty while closed.
   std::string DriverName() const;
   // The whole factor the picture is shown at.
@@ -68,6 +56,14 @@ class SdlScreen final : public Screen, public ConsoleWindow, private DrawPacer::
   Place CurrentPlace() const;
 
  private:
+  // PacedScreen
+  bool OpenDevice(const std::string& title) override;
+  void CloseDevice() override;
+  WindowEvents DeviceEvents() override;
+  void Present(const DirtyRect& area) override;
+  // False once the user has asked to close the window, or it was lost, during the drawing.
+  bool AfterSleep() override;
+
   bool StartVideo();
   bool CreateWindow(const std::string& title);
   // Maximised or full-screen, as the last window was.
@@ -78,9 +74,6 @@ class SdlScreen final : public Screen, public ConsoleWindow, private DrawPacer::
   WindowManagerState State() const;
   // Notes the window's position and size while it is neither maximised nor full-screen.
   void NotePlace();
-  // DrawPacer::Target
-  void Present(const DirtyRect& area) override;
-  bool AfterSleep() override;
   void PresentAll();
   // Draws framebuffer area `area` into the window surface; false when SDL fails.
   bool Paint(const DirtyRect& area);
@@ -91,7 +84,6 @@ class SdlScreen final : public Screen, public ConsoleWindow, private DrawPacer::
   void ShowTitle(const std::string& title);
 
   SDL_Window* window_ = nullptr;
-  Framebuffer shown_;  // what the device has drawn, for the window to show
   SDL_Surface* window_surface_ = nullptr;
   std::array<std::uint32_t, 16> window_colors_{};  // the palette in the window's pixel format
   ContentPlacement placement_;
@@ -102,7 +94,6 @@ class SdlScreen final : public Screen, public ConsoleWindow, private DrawPacer::
   const PointerReadout* readout_ = nullptr;
   Place place_;                      // the open window's
   std::optional<Place> last_place_;  // the last window's, as it closed
-  DrawPacer pacer_;
   // A repeat of a held key brings its text along; both are dropped.
   bool last_key_was_repeat_ = false;
 };

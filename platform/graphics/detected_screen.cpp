@@ -3,7 +3,6 @@
 namespace dampplot {
 
 bool DetectedScreen::Open(const std::string& title) {
-  if (active_ != nullptr) return true;
   failure_.clear();
   for (Screen* candidate : candidates_) {
     if (candidate->Open(title)) {
@@ -20,21 +19,21 @@ bool DetectedScreen::Open(const std::string& title) {
 }
 
 void DetectedScreen::Close() {
-  if (active_ == nullptr) return;
+  if (active_ == nullptr) return;  // none opened: none to close
   active_->Close();
   active_ = nullptr;
 }
 
 bool DetectedScreen::Drawn(const Framebuffer& frame, const DirtyRect& changed, long pixel_ops) {
-  return active_ == nullptr || active_->Drawn(frame, changed, pixel_ops);
+  return active_->Drawn(frame, changed, pixel_ops);
 }
 
 ConsoleWindow* DetectedScreen::Window() {
-  return active_ != nullptr ? active_->Window() : nullptr;
+  return active_->Window();
 }
 
 void DetectedScreen::SetPointerReadout(const PointerReadout* readout) {
-  if (active_ != nullptr) active_->SetPointerReadout(readout);
+  active_->SetPointerReadout(readout);
 }
 
 }  // namespace dampplot

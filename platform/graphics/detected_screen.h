@@ -25,7 +25,7 @@ class DetectedScreen final : public Screen {
   // is empty) is left out.
   std::string OpenFailure() const override { return failure_; }
 
-  // The device graphics are shown on, or nullptr outside graphics mode.
+  // The device graphics are shown on while open, or nullptr.
   Screen* Active() const { return active_; }
 
  private:

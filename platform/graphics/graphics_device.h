@@ -85,6 +85,8 @@ class GraphicsDevice {
   Framebuffer frame_;
   std::string title_;
   std::string failure_;
+  // Graphics mode is on: the screen is open. The one record of it; the terminal's signal
+  // handlers keep their own of what the terminal shows.
   bool graphics_ = false;
   std::int16_t result_ = 0;
   std::int16_t color_ = 15;

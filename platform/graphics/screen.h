@@ -1,5 +1,9 @@
 // Where the framebuffer is shown. The window-less screen shows nothing and never paces, for
-// tests and pictures; SdlScreen is a real window.
+// tests and pictures; the screens a person watches are PacedScreens (a window, the page's
+// canvas, the terminal). Whether graphics mode is on is the graphics device's to know: it opens
+// and closes its screen in pairs and calls the rest only in between. A run that ends in
+// graphics mode leaves its screen open: the page goes on showing the picture, and a desktop
+// screen puts itself away as it goes.
 #pragma once
 
 #include <string>
@@ -56,7 +60,7 @@ class Screen {
   // False when the user closed the screen meanwhile (a long drawing lets a window close): the
   // run then makes the break stop.
   virtual bool Drawn(const Framebuffer& frame, const DirtyRect& changed, long pixel_ops) = 0;
-  // The open window, whose events the console's waits read, or nullptr.
+  // The window whose events the console's waits read while the screen is open, or nullptr.
   virtual ConsoleWindow* Window() = 0;
   // While set, the point of the screen under the pointer is read out beside the picture, never
   // on it; nullptr ends it. A screen with no pointer reads nothing.

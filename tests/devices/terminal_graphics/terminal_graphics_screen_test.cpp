@@ -88,10 +88,12 @@ TEST(TerminalGraphicsScreen, EntersGraphicsModeDrawsTheScreenAndLeavesIt) {
          "of 13 pixels)";
 
   const std::size_t before_close = run.io.Output().size();
+  run.graph.SetColor(colors::kRed);
+  run.graph.Line(30, 100, 40, 100);  // drawn, not shown yet
   run.graph.CloseGraph();
+  run.console.Delay(20);  // the console's waits no longer look at the screen
   EXPECT_EQ(run.io.Output().substr(before_close),
             std::string(kLeaveTerminalGraphics) + kClearAndHome);
-  EXPECT_EQ(run.screen.Window(), nullptr);
 }
 
 TEST(TerminalGraphicsScreen, HoldsTheConsolesTextUntilTheTerminalShowsTextAgain) {

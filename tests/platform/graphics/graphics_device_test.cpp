@@ -203,6 +203,34 @@ TEST(GraphicsDeviceInit, FailsWithoutADisplayAndShowsNothing) {
   EXPECT_TRUE(io.Output().empty());
 }
 
+// The screen is opened once for each InitGraph from text mode and closed once by CloseGraph. A
+// run that ends in graphics mode leaves it open (the page's canvas goes on showing the picture).
+TEST(GraphicsDeviceInit, OpensAndClosesItsScreenInPairs) {
+  for (const bool close_graph : {true, false}) {
+    SCOPED_TRACE(close_graph ? "closed" : "left in graphics mode");
+    MemoryConsoleIo io{""};
+    Console console{io};
+    RecordingScreen screen;
+    {
+      GraphicsDevice graph{screen, console};
+      std::int16_t driver = kDetectDriver;
+      std::int16_t mode = 0;
+      graph.InitGraph(driver, mode, "");
+      graph.InitGraph(driver, mode, "");
+      ASSERT_EQ(screen.opened.size(), 1u) << "already in graphics mode: not opened again";
+      if (close_graph) {
+        graph.CloseGraph();
+        graph.CloseGraph();
+        EXPECT_EQ(screen.closed, 1) << "already in text mode: not closed again";
+        graph.InitGraph(driver, mode, "");
+        EXPECT_EQ(screen.opened.size(), 2u) << "graphics mode entered anew";
+        graph.CloseGraph();
+      }
+    }
+    EXPECT_EQ(screen.closed, close_graph ? 2 : 0);
+  }
+}
+
 TEST(GraphicsDeviceInit, RefusesADriverOrModeItLacks) {
   MemoryConsoleIo io{""};
   Console console{io};
