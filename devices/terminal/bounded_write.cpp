@@ -18,9 +18,6 @@ constexpr long kChildInWriteNs = 5'000'000;
 // The longest write handed on: the handlers' texts are short.
 constexpr std::size_t kMaxHandedOn = 256;
 
-// To the child that writes what a stalled terminal did not take; -1 while there is none.
-int g_handed_on = -1;
-
 struct HandedOn {
   int fd;
   std::size_t size;
@@ -76,7 +73,7 @@ bool ReadAll(int fd, void* into, std::size_t size) {
 }
 
 // Starts the child with the rest of the write; false when it cannot be started.
-bool HandOn(int fd, std::string_view rest) {
+bool HandOn(RestoreChild& child_started, int fd, std::string_view rest) {
   int handed_on[2];
   int started[2];
   if (pipe(handed_on) != 0) return false;
@@ -104,28 +101,34 @@ bool HandOn(int fd, std::string_view rest) {
   close(started[0]);
   const timespec in_write{0, kChildInWriteNs};
   nanosleep(&in_write, nullptr);
-  g_handed_on = handed_on[1];
+  child_started.pipe = handed_on[1];
   return true;
 }
 
-void SendOn(int fd, std::string_view bytes) {
+void SendOn(const RestoreChild& child, int fd, std::string_view bytes) {
   char message[sizeof(HandedOn) + kMaxHandedOn];
   const HandedOn header{fd, std::min(bytes.size(), kMaxHandedOn)};
   std::memcpy(message, &header, sizeof header);
   std::memcpy(message + sizeof header, bytes.data(), header.size);
   // At most PIPE_BUF bytes: written whole.
-  [[maybe_unused]] const ssize_t sent = write(g_handed_on, message, sizeof header + header.size);
+  [[maybe_unused]] const ssize_t sent = write(child.pipe, message, sizeof header + header.size);
 }
 
 }  // namespace
 
-BoundedWrite WriteFromHandler(int fd, std::string_view bytes) {
-  if (g_handed_on >= 0) {
-    SendOn(fd, bytes);
+void RestoreChild::Stop() {
+  if (pipe < 0) return;
+  close(pipe);
+  pipe = -1;
+}
+
+BoundedWrite WriteFromHandler(RestoreChild& child, int fd, std::string_view bytes) {
+  if (child.pipe >= 0) {
+    SendOn(child, fd, bytes);
     return BoundedWrite::kDone;
   }
   const BoundedWrite outcome = WriteWithin(fd, bytes, kHandlerWriteMs);
-  if (outcome == BoundedWrite::kTimedOut && HandOn(fd, bytes)) return BoundedWrite::kDone;
+  if (outcome == BoundedWrite::kTimedOut && HandOn(child, fd, bytes)) return BoundedWrite::kDone;
   return outcome;
 }
 

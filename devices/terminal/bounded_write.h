@@ -21,10 +21,19 @@ enum class BoundedWrite {
 // and waited on with poll(). Async-signal-safe.
 BoundedWrite WriteWithin(int fd, std::string_view& bytes, int milliseconds);
 
+// The child process that writes what a terminal that had stopped reading did not take from a
+// handler, once it reads again: the pipe to it, -1 while there is none. It ends once the process
+// it was forked from has ended, or closes the pipe (Stop), and it has written all it was given.
+struct RestoreChild {
+  int pipe = -1;
+
+  void Stop();
+};
+
 // A handler's write: within kHandlerWriteMs; what a terminal that has stopped reading did not
-// take by then, and every handler's write after it, a child process writes in their order once
-// the terminal reads again, then ends (when the terminal is closed at last, too). kDone when
-// written or handed on so; kFailed when there is nothing to write to. Async-signal-safe.
-BoundedWrite WriteFromHandler(int fd, std::string_view bytes);
+// take by then, and every handler's write after it, `child` writes in their order once the
+// terminal reads again, then ends (when the terminal is closed at last, too). kDone when written
+// or handed on so; kFailed when there is nothing to write to. Async-signal-safe.
+BoundedWrite WriteFromHandler(RestoreChild& child, int fd, std::string_view bytes);
 
 }  // namespace dampplot

@@ -5,7 +5,10 @@
 // does it too, so whether graphics are shown, and by which protocol, is kept where it can look.
 #pragma once
 
+#include <csignal>
 #include <string_view>
+
+#include "devices/terminal/bounded_write.h"
 
 namespace dampplot {
 
@@ -23,16 +26,24 @@ inline constexpr std::string_view kEndKittyCommand = "\x1b\\";
 std::string_view EnterTerminalGraphicsSequence(TerminalGraphicsProtocol protocol);
 std::string_view LeaveTerminalGraphicsSequence(TerminalGraphicsProtocol protocol);
 
-// Set just before the protocol's enter sequence goes out and cleared once its leave sequence
-// has.
-void SetTerminalGraphicsShown(bool shown,
-                              TerminalGraphicsProtocol protocol = TerminalGraphicsProtocol::kSixel);
-// False again after LeaveTerminalGraphicsNow: a stop from outside hands the terminal back as
-// found, and once continued the screen must enter graphics mode anew.
-bool TerminalGraphicsShown();
-// Async-signal-safe: leaves graphics mode on standard output if it is shown, waiting at most
-// kHandlerWriteMs for a terminal that has stopped reading; what such a terminal has not taken
-// by then a child process writes once it reads again (WriteFromHandler).
-void LeaveTerminalGraphicsNow();
+// Whether the terminal shows graphics mode, and by which protocol, where the handlers look.
+class ShownTerminalGraphics {
+ public:
+  // Marked just before the protocol's enter sequence goes out and cleared once its leave
+  // sequence has.
+  void Mark(TerminalGraphicsProtocol protocol) { shown_ = static_cast<int>(protocol) + 1; }
+  void Clear() { shown_ = 0; }
+  // False again after LeaveNow: a stop from outside hands the terminal back as found, and once
+  // continued the screen must enter graphics mode anew.
+  bool Shown() const { return shown_ != 0; }
+  // Async-signal-safe: leaves graphics mode on standard output if it is shown, waiting at most
+  // kHandlerWriteMs for a terminal that has stopped reading; what such a terminal has not taken
+  // by then `restore_child` writes once it reads again (WriteFromHandler).
+  void LeaveNow(RestoreChild& restore_child);
+
+ private:
+  // 0: not shown; otherwise the protocol shown with, plus one.
+  volatile std::sig_atomic_t shown_ = 0;
+};
 
 }  // namespace dampplot

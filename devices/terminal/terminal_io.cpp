@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <ctime>
 #include <stdexcept>
@@ -15,6 +14,7 @@
 
 #include "devices/terminal/terminal_description.h"
 #include "devices/terminal/terminal_graphics_mode.h"
+#include "devices/terminal/terminal_process_state.h"
 #include "devices/terminal/terminal_signals.h"
 #include "platform/console/outside_call.h"
 
@@ -26,8 +26,6 @@ constexpr int kInterruptByte = 0x03;
 
 // A window without a descriptor to wait on is looked at this often.
 constexpr int kWindowLookMs = 5;
-
-std::atomic<bool> g_instance_exists{false};
 
 // The most a single write() takes: more than one graphics command with its chunk of pixels.
 constexpr std::size_t kMostWrittenAtOnce = 8192;
@@ -82,29 +80,28 @@ void OpenMissingStandardDescriptors() {
 
 }  // namespace
 
-TerminalIo::TerminalIo() {
-  if (g_instance_exists.exchange(true)) throw std::logic_error("one TerminalIo at a time");
+TerminalIo::TerminalIo() : process_(std::make_unique<TerminalProcessState>()) {
+  if (terminal_signals::Installed()) throw std::logic_error("one TerminalIo at a time");
   OpenMissingStandardDescriptors();
   message_fd_ = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
   output_is_terminal_ = isatty(STDOUT_FILENO) == 1;
   if (output_is_terminal_) clear_sequence_ = TerminalClearSequence(STDOUT_FILENO);
 
-  terminal_signals::Install(message_fd_);
+  terminal_signals::Install(*process_, message_fd_);
   termios original{};
   if (isatty(STDIN_FILENO) == 1 && tcgetattr(STDIN_FILENO, &original) == 0) {
     input_is_terminal_ = true;
-    terminal_signals::EnterRawMode(original);
+    terminal_signals::EnterRawMode(*process_, original);
   }
 }
 
 TerminalIo::~TerminalIo() {
-  terminal_signals::Uninstall();
+  terminal_signals::Uninstall(*process_);
   if (message_fd_ >= 0) close(std::exchange(message_fd_, -1));
-  g_instance_exists = false;
 }
 
 void TerminalIo::Restore() {
-  terminal_signals::LeaveRawMode();
+  terminal_signals::LeaveRawMode(*process_);
 }
 
 void TerminalIo::Write(std::string_view bytes) {
@@ -180,7 +177,7 @@ int TerminalIo::ReadByte(Clock::time_point deadline, WatchedWindow window) {
     if (byte == kInterruptByte && input_is_terminal_) {
       // The interrupt key that raised no signal (no controlling terminal, setsid): the break,
       // as the signal's.
-      terminal_signals::NoteInterruptKey();
+      terminal_signals::NoteInterruptKey(*process_);
       return nothing();
     }
     if (byte >= 0) return byte;
@@ -210,7 +207,7 @@ int TerminalIo::ReadByte(Clock::time_point deadline, WatchedWindow window) {
     if (window.open && window.event_fd >= 0) fds[count++] = {window.event_fd, POLLIN, 0};
 
     // The interrupt key or a continue: the caller looks at the break flag and the line.
-    if (terminal_signals::PollUntilWoken(fds, count, timeout_ms)) return nothing();
+    if (terminal_signals::PollUntilWoken(*process_, fds, count, timeout_ms)) return nothing();
     if (input_index < count && fds[input_index].revents != 0) {
       ReadInput();
       if (input_ended_) return kInputEnd;
@@ -249,11 +246,11 @@ void TerminalIo::WaitUntil(Clock::time_point deadline, WatchedWindow window) {
 }
 
 bool TerminalIo::TakeContinued() {
-  return terminal_signals::TakeContinued();
+  return terminal_signals::TakeContinued(*process_);
 }
 
 bool TerminalIo::TakeInterrupt() {
-  return terminal_signals::TakeInterrupt();
+  return terminal_signals::TakeInterrupt(*process_);
 }
 
 void TerminalIo::DiscardTypedAhead() {
@@ -275,19 +272,19 @@ void TerminalIo::ClearPutBack() {
 }
 
 void TerminalIo::AnswerStillDue() {
-  terminal_signals::DropInputWhenRestored();
+  process_->drop_input = 1;
 }
 
 void TerminalIo::MarkGraphicsShown(TerminalGraphicsProtocol protocol) {
-  SetTerminalGraphicsShown(true, protocol);
+  process_->graphics.Mark(protocol);
 }
 
 void TerminalIo::MarkGraphicsLeft() {
-  SetTerminalGraphicsShown(false);
+  process_->graphics.Clear();
 }
 
 bool TerminalIo::GraphicsShown() const {
-  return TerminalGraphicsShown();
+  return process_->graphics.Shown();
 }
 
 }  // namespace dampplot

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstddef>
+#include <memory>
 #include <string>
 
 #include "devices/terminal/graphics_terminal.h"
@@ -16,9 +17,11 @@
 
 namespace dampplot {
 
+struct TerminalProcessState;
+
 class TerminalIo final : public ConsoleIo, public GraphicsTerminal {
  public:
-  // Takes over standard input and output; at most one exists at a time.
+  // Takes over standard input and output, and the signals; at most one exists at a time.
   TerminalIo();
   ~TerminalIo() override;
   TerminalIo(const TerminalIo&) = delete;
@@ -55,6 +58,8 @@ class TerminalIo final : public ConsoleIo, public GraphicsTerminal {
   // Reads what standard input has; marks the input ended at end of file or on an error.
   void ReadInput();
 
+  // What the signal handlers and the exit handler must find (terminal_process_state.h).
+  std::unique_ptr<TerminalProcessState> process_;
   bool input_is_terminal_ = false;
   bool output_is_terminal_ = false;
   bool input_ended_ = false;

@@ -22,76 +22,62 @@ namespace {
 // A failed wait (a descriptor gone bad) pauses this long before its caller looks again.
 constexpr long kFailedPollPauseNs = 5'000'000;
 
-// What the signal handlers need: the terminal as it was found and as the program set it, the
-// break flag, and a flag that ends a wait for input when the interrupt key is pressed or the
-// process is continued. The wait unblocks those signals only while it sleeps (ppoll), so one
-// that arrives just before it cannot be missed, and it needs no descriptor to be woken.
-termios g_original_terminal;
-termios g_raw_terminal;
-// The terminal is in raw mode now; the program wants it raw (also while stopped).
-volatile std::sig_atomic_t g_terminal_is_raw = 0;
-volatile std::sig_atomic_t g_raw_wanted = 0;
-volatile std::sig_atomic_t g_interrupted = 0;
-volatile std::sig_atomic_t g_continued = 0;
-volatile std::sig_atomic_t g_wake_pending = 0;
-volatile std::sig_atomic_t g_drop_input = 0;
-// The thread that waits for input: a wake-up signal taken by another thread is passed on to it.
-pid_t g_waiting_thread = 0;
-// Standard error as the program found it: the window's start-up sets the descriptor aside for a
-// moment to keep libraries quiet, and a signal's last line must not be lost then.
-int g_message_fd = -1;
-pid_t g_program_pid = 0;
-
-// The handlers of the signals taken over, with the actions they replaced.
-EndingSignalHandlers g_handlers;
+// The process state of the terminal that has taken the signals over, while one has: the
+// handlers' one way to it. The waits unblock the wake-up signals only while they sleep (ppoll),
+// so one that arrives just before cannot be missed, and no descriptor is needed to wake them.
+std::atomic<TerminalProcessState*> g_state{nullptr};
+static_assert(std::atomic<TerminalProcessState*>::is_always_lock_free,
+              "the handlers read the state's pointer");
 
 // Async-signal-safe.
-void RestoreTerminalNow() {
-  LeaveTerminalGraphicsNow();
-  if (g_terminal_is_raw == 0) return;
-  if (g_drop_input != 0) {
-    g_drop_input = 0;
+void RestoreTerminalNow(TerminalProcessState& state) {
+  state.graphics.LeaveNow(state.restore_child);
+  if (state.is_raw == 0) return;
+  if (state.drop_input != 0) {
+    state.drop_input = 0;
     tcflush(STDIN_FILENO, TCIFLUSH);
   }
-  tcsetattr(STDIN_FILENO, TCSANOW, &g_original_terminal);
-  g_terminal_is_raw = 0;
+  tcsetattr(STDIN_FILENO, TCSANOW, &state.original);
+  state.is_raw = 0;
 }
 
 // The program is done with raw mode: the terminal back as found, for good. Async-signal-safe.
-void LeaveRawModeForGood() {
-  g_raw_wanted = 0;
-  RestoreTerminalNow();
+void LeaveRawModeForGood(TerminalProcessState& state) {
+  state.raw_wanted = 0;
+  RestoreTerminalNow(state);
 }
 
 void RestoreTerminalAtExit() {
-  LeaveRawModeForGood();
+  if (TerminalProcessState* state = g_state.load(); state != nullptr) LeaveRawModeForGood(*state);
 }
 
 // False on another thread (one of a library's), after passing the signal on to the waiting
 // thread: only there does it end the wait. Async-signal-safe.
-bool OnWaitingThread(int signal_number) {
-  if (gettid() == g_waiting_thread) return true;
-  tgkill(g_program_pid, g_waiting_thread, signal_number);
+bool OnWaitingThread(const TerminalProcessState& state, int signal_number) {
+  if (gettid() == state.waiting_thread) return true;
+  tgkill(state.program_pid, state.waiting_thread, signal_number);
   return false;
 }
 
 // The interrupt key, even while the program is held in a call outside its own waits: if that
 // call does not return in time, the break stop is made here, as the console would make it.
 // Async-signal-safe.
-[[noreturn]] void BreakStopNow() {
-  LeaveRawModeForGood();
+[[noreturn]] void BreakStopNow(TerminalProcessState& state) {
+  LeaveRawModeForGood(state);
   tcflush(STDIN_FILENO, TCIFLUSH);
   constexpr char kBreakMark[] = "^C\n";
-  WriteFromHandler(STDOUT_FILENO, std::string_view(kBreakMark, sizeof kBreakMark - 1));
+  WriteFromHandler(state.restore_child, STDOUT_FILENO,
+                   std::string_view(kBreakMark, sizeof kBreakMark - 1));
   _exit(kBreakStatus);
 }
 
 extern "C" void OnInterrupt(int signal_number) {
   const int saved_errno = errno;
-  if (OnWaitingThread(signal_number)) {
-    g_interrupted = 1;
-    g_wake_pending = 1;
-    outside_call::NoteInterrupt();
+  TerminalProcessState* state = g_state.load();
+  if (state != nullptr && OnWaitingThread(*state, signal_number)) {
+    state->interrupted = 1;
+    state->wake_pending = 1;
+    state->watchdog.NoteInterrupt();
   }
   errno = saved_errno;
 }
@@ -100,7 +86,8 @@ extern "C" void OnInterrupt(int signal_number) {
 // a stopped job, then the process stops. SIGCONT takes raw mode up again.
 extern "C" void OnTerminalStop(int signal_number) {
   const int saved_errno = errno;
-  RestoreTerminalNow();
+  TerminalProcessState* state = g_state.load();
+  if (state != nullptr) RestoreTerminalNow(*state);
   struct sigaction stop {};
   struct sigaction ours {};
   stop.sa_handler = SIG_DFL;
@@ -112,9 +99,9 @@ extern "C" void OnTerminalStop(int signal_number) {
   sigprocmask(SIG_UNBLOCK, &only, nullptr);
   raise(signal_number);  // stops here until continued (not at all when no shell can continue it)
   sigaction(signal_number, &ours, nullptr);
-  if (g_raw_wanted != 0 && g_terminal_is_raw == 0) {
-    g_terminal_is_raw = 1;
-    tcsetattr(STDIN_FILENO, TCSANOW, &g_raw_terminal);
+  if (state != nullptr && state->raw_wanted != 0 && state->is_raw == 0) {
+    state->is_raw = 1;
+    tcsetattr(STDIN_FILENO, TCSANOW, &state->raw);
   }
   errno = saved_errno;
 }
@@ -124,11 +111,12 @@ extern "C" void OnTerminalStop(int signal_number) {
 // edited is to be drawn again.
 extern "C" void OnContinue(int signal_number) {
   const int saved_errno = errno;
-  if (g_raw_wanted != 0 && OnWaitingThread(signal_number)) {
-    g_terminal_is_raw = 1;
-    tcsetattr(STDIN_FILENO, TCSANOW, &g_raw_terminal);
-    g_continued = 1;
-    g_wake_pending = 1;
+  TerminalProcessState* state = g_state.load();
+  if (state != nullptr && state->raw_wanted != 0 && OnWaitingThread(*state, signal_number)) {
+    state->is_raw = 1;
+    tcsetattr(STDIN_FILENO, TCSANOW, &state->raw);
+    state->continued = 1;
+    state->wake_pending = 1;
   }
   errno = saved_errno;
 }
@@ -150,7 +138,7 @@ void AppendNumber(char* line, std::size_t size, std::size_t& length, int number)
 
 // The one line a signal that ends the run leaves on standard error: its name, and a real-time
 // signal's number from SIGRTMIN. Async-signal-safe.
-void SayStoppedBy(int signal_number) {
+void SayStoppedBy(TerminalProcessState& state, int signal_number) {
   char line[64];
   const std::size_t size = sizeof line - 1;  // room for the line end
   std::size_t length = 0;
@@ -174,79 +162,92 @@ void SayStoppedBy(int signal_number) {
     AppendNumber(line, size, length, signal_number);
   }
   line[length++] = '\n';
-  WriteFromHandler(g_message_fd >= 0 ? g_message_fd : STDERR_FILENO,
+  WriteFromHandler(state.restore_child, state.message_fd >= 0 ? state.message_fd : STDERR_FILENO,
                    std::string_view(line, length));
 }
 
 extern "C" void OnFatalSignal(int signal_number, siginfo_t* info, void*) {
+  TerminalProcessState* state = g_state.load();
+  if (state == nullptr) {  // taken over and given back meanwhile: the signal's own action
+    signal(signal_number, SIG_DFL);
+    raise(signal_number);
+    return;
+  }
   if (signal_number == SIGALRM) {
     // The interrupt key's watchdog (an alarm sent from outside meanwhile counts as its own).
-    switch (outside_call::OnAlarm()) {
-      case outside_call::Watchdog::kStillBlocked:
-        BreakStopNow();
-      case outside_call::Watchdog::kMovedOn:
+    switch (state->watchdog.OnAlarm()) {
+      case OutsideCallWatchdog::Alarm::kStillBlocked:
+        BreakStopNow(*state);
+      case OutsideCallWatchdog::Alarm::kMovedOn:
         return;
-      case outside_call::Watchdog::kNotArmed:
+      case OutsideCallWatchdog::Alarm::kNotArmed:
         break;
     }
   }
-  LeaveRawModeForGood();
+  LeaveRawModeForGood(*state);
   // A hangup often comes twice (from the sender, then from the terminal as the shell goes), and
   // the window's libraries may run threads that take the second one at the same moment, or a
   // child forked for a helper program that has not yet replaced itself: one line, by the program.
-  static std::atomic<bool> said{false};
-  if (getpid() == g_program_pid && !said.exchange(true)) SayStoppedBy(signal_number);
-  g_handlers.PassOn(signal_number, info);
+  if (getpid() == state->program_pid && !state->said_stopped.exchange(true)) {
+    SayStoppedBy(*state, signal_number);
+  }
+  state->handlers.PassOn(signal_number, info);
 }
 
-void InstallHandlers() {
+void InstallHandlers(EndingSignalHandlers& handlers) {
   struct sigaction action {};
   sigemptyset(&action.sa_mask);
 
   action.sa_handler = SIG_IGN;  // a closed output shows as EPIPE from write()
-  g_handlers.Install(SIGPIPE, action);
+  handlers.Install(SIGPIPE, action);
 
   // A signal ignored from the start (a background job, nohup) stays ignored.
   action.sa_handler = OnInterrupt;
   action.sa_flags = SA_RESTART;
-  g_handlers.InstallUnlessIgnored(SIGINT, action);
+  handlers.InstallUnlessIgnored(SIGINT, action);
 
   action.sa_handler = OnTerminalStop;
-  g_handlers.InstallUnlessIgnored(SIGTSTP, action);
+  handlers.InstallUnlessIgnored(SIGTSTP, action);
   action.sa_handler = OnContinue;
-  g_handlers.Install(SIGCONT, action);
+  handlers.Install(SIGCONT, action);
 
   action.sa_handler = nullptr;
   action.sa_sigaction = OnFatalSignal;
   // A library's blocking read cut by the watchdog's alarm goes on (a poll() is never restarted:
   // it fails with EINTR, and its caller tries again).
   action.sa_flags = SA_SIGINFO | SA_RESTART;
-  ForEachEndingSignal([&action](int number) { g_handlers.InstallUnlessIgnored(number, action); });
+  ForEachEndingSignal([&](int number) { handlers.InstallUnlessIgnored(number, action); });
 }
 
 }  // namespace
 
-void Install(int message_fd) {
-  g_message_fd = message_fd;
-  g_program_pid = getpid();
-  g_waiting_thread = gettid();
-  InstallHandlers();
+bool Installed() {
+  return g_state.load() != nullptr;
+}
+
+void Install(TerminalProcessState& state, int message_fd) {
+  state.message_fd = message_fd;
+  state.program_pid = getpid();
+  state.waiting_thread = gettid();
+  g_state = &state;
+  outside_call::Watch() = &state.watchdog;
+  InstallHandlers(state.handlers);
   static const bool kAtExitRegistered = std::atexit(RestoreTerminalAtExit) == 0;
   (void)kAtExitRegistered;
 }
 
-void Uninstall() {
-  LeaveRawModeForGood();
-  g_handlers.UninstallAll();
-  g_message_fd = -1;
-  g_interrupted = 0;
-  g_continued = 0;
-  g_wake_pending = 0;
-  g_drop_input = 0;
+void Uninstall(TerminalProcessState& state) {
+  LeaveRawModeForGood(state);
+  state.handlers.UninstallAll();
+  outside_call::Watch() = nullptr;
+  // No alarm of a watchdog that is gone may end the process later.
+  state.watchdog.InterruptTaken();
+  g_state = nullptr;
+  state.restore_child.Stop();
 }
 
-void EnterRawMode(const termios& original) {
-  g_original_terminal = original;
+void EnterRawMode(TerminalProcessState& state, const termios& original) {
+  state.original = original;
   termios raw = original;
   // Keys one by one and unechoed; ISIG stays, so the interrupt key raises SIGINT (below).
   raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL | IEXTEN);
@@ -263,24 +264,20 @@ void EnterRawMode(const termios& original) {
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
   // Output processing (OPOST) stays: a line end still returns the cursor.
-  g_raw_terminal = raw;
+  state.raw = raw;
   // Set first: a signal in between restores an unchanged terminal.
-  g_terminal_is_raw = 1;
-  g_raw_wanted = 1;
+  state.is_raw = 1;
+  state.raw_wanted = 1;
   tcsetattr(STDIN_FILENO, TCSANOW, &raw);
 }
 
-void LeaveRawMode() {
-  LeaveRawModeForGood();
-}
-
-void DropInputWhenRestored() {
-  g_drop_input = 1;
+void LeaveRawMode(TerminalProcessState& state) {
+  LeaveRawModeForGood(state);
 }
 
 // Waits as poll() does, but only there can the wake-up signals arrive; true when one came (or had
 // come before): the caller looks at the break and continue flags.
-bool PollUntilWoken(pollfd* fds, nfds_t count, int timeout_ms) {
+bool PollUntilWoken(TerminalProcessState& state, pollfd* fds, nfds_t count, int timeout_ms) {
   sigset_t wake_signals;
   sigemptyset(&wake_signals);
   sigaddset(&wake_signals, SIGINT);
@@ -289,7 +286,7 @@ bool PollUntilWoken(pollfd* fds, nfds_t count, int timeout_ms) {
   pthread_sigmask(SIG_BLOCK, &wake_signals, &waiting);
   sigdelset(&waiting, SIGINT);
   sigdelset(&waiting, SIGCONT);
-  if (g_wake_pending == 0) {
+  if (state.wake_pending == 0) {
     timespec timeout{timeout_ms / 1000, static_cast<long>(timeout_ms % 1000) * 1'000'000};
     if (ppoll(fds, count, timeout_ms < 0 ? nullptr : &timeout, &waiting) < 0 && errno != EINTR) {
       // Nothing to wait on (a descriptor gone bad): a short pause, so the caller cannot spin.
@@ -297,26 +294,26 @@ bool PollUntilWoken(pollfd* fds, nfds_t count, int timeout_ms) {
       nanosleep(&pause, nullptr);
     }
   }
-  const bool woken = g_wake_pending != 0;
-  g_wake_pending = 0;
+  const bool woken = state.wake_pending != 0;
+  state.wake_pending = 0;
   pthread_sigmask(SIG_UNBLOCK, &wake_signals, nullptr);
   return woken;
 }
 
-void NoteInterruptKey() {
-  g_interrupted = 1;
+void NoteInterruptKey(TerminalProcessState& state) {
+  state.interrupted = 1;
 }
 
-bool TakeInterrupt() {
-  if (g_interrupted == 0) return false;
-  g_interrupted = 0;
-  outside_call::InterruptTaken();
+bool TakeInterrupt(TerminalProcessState& state) {
+  if (state.interrupted == 0) return false;
+  state.interrupted = 0;
+  state.watchdog.InterruptTaken();
   return true;
 }
 
-bool TakeContinued() {
-  if (g_continued == 0) return false;
-  g_continued = 0;
+bool TakeContinued(TerminalProcessState& state) {
+  if (state.continued == 0) return false;
+  state.continued = 0;
   return true;
 }
 

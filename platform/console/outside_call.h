@@ -1,37 +1,46 @@
 // Calls into a library that may block outside the program's own waits (the window system's,
 // whose server may be stopped): the interrupt key must still end the run while one does not
-// return. The console's terminal arms a watchdog when the key comes during such a call, or when
-// one starts with the key pending; if that same call is still running when the watchdog fires,
-// the run ends from the signal handler.
+// return. Such a call is marked here; the console's terminal, which alone can end the run from
+// its signal handler, watches the marks through this hook while it is the console.
 #pragma once
 
 namespace dampplot {
 
-// Marks one call; nests.
-class OutsideCall {
+class OutsideCallWatch {
  public:
-  OutsideCall();
-  ~OutsideCall();
-  OutsideCall(const OutsideCall&) = delete;
-  OutsideCall& operator=(const OutsideCall&) = delete;
+  // A marked call begins, or ends; calls nest.
+  virtual void CallBegan() = 0;
+  virtual void CallEnded() = 0;
+
+ protected:
+  ~OutsideCallWatch() = default;
 };
 
-// For the terminal's signal handlers; all async-signal-safe.
 namespace outside_call {
 
-// The interrupt key was pressed (and is not yet acted upon): arms the watchdog if a call is
-// running.
-void NoteInterrupt();
-// The console acted upon the interrupt: no watchdog is needed any more.
-void InterruptTaken();
-
-enum class Watchdog {
-  kNotArmed,      // the alarm was not the watchdog's
-  kMovedOn,       // the call returned; armed again if another one runs
-  kStillBlocked,  // the same call is still running: the run must end now
-};
-// Called when the watchdog's alarm (SIGALRM) arrives.
-Watchdog OnAlarm();
+// The one watch of the process, or nullptr while nothing watches: the libraries' callers mark
+// their calls without knowing who watches them, or whether anything does.
+inline OutsideCallWatch*& Watch() {
+  static OutsideCallWatch* watch = nullptr;
+  return watch;
+}
 
 }  // namespace outside_call
+
+// Marks one call while it lives.
+class OutsideCall {
+ public:
+  OutsideCall() : watch_(outside_call::Watch()) {
+    if (watch_ != nullptr) watch_->CallBegan();
+  }
+  ~OutsideCall() {
+    if (watch_ != nullptr) watch_->CallEnded();
+  }
+  OutsideCall(const OutsideCall&) = delete;
+  OutsideCall& operator=(const OutsideCall&) = delete;
+
+ private:
+  OutsideCallWatch* watch_;
+};
+
 }  // namespace dampplot
