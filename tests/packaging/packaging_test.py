@@ -2,11 +2,13 @@
 """The installed program: `cmake --install` into a DESTDIR, and the Debian package.
 
 packaging_test.py --build BUILD_DIR --transcript EXPECTED_FILE install
+packaging_test.py --build BUILD_DIR package_targets
 packaging_test.py --build BUILD_DIR package
 
 install: everything lands under the prefix inside DESTDIR, and the installed binaries run from
 there: the piped typical run without a display ends with "Graph Error", status 0 and the reason
 on standard error; --help and --version answer; dampplot-png draws.
+package_targets: the deb target builds only what the package holds, and CPack builds nothing.
 package: the .deb CPack builds (under umask 002, a common default) holds the same files with
 Debian's modes whatever that umask, takes its dependencies from the binaries, has binaries built
 with Debian's hardening, and lintian finds neither an error nor a warning in it; the desktop
@@ -250,14 +252,50 @@ def test_package(build):
         check(lint.returncode == 0, f"lintian: {lint.stdout.decode()}")
 
 
+def make_rules(path):
+    """A Makefile's rules as target -> its prerequisites (continuation lines are not used)."""
+    rules = {}
+    with open(path, encoding="utf-8") as makefile:
+        for line in makefile:
+            target, colon, prerequisites = line.partition(":")
+            if colon and not line.startswith(("\t", "#")) and " " not in target:
+                rules.setdefault(target, []).extend(prerequisites.split())
+    return rules
+
+
+def test_package_targets(build):
+    """The deb target builds what the package holds and nothing else; CPack builds nothing."""
+    with open(os.path.join(build, "CMakeCache.txt"), encoding="utf-8") as cache:
+        if "CMAKE_GENERATOR:INTERNAL=Unix Makefiles" not in cache.read():
+            print("not a Makefile build: its targets are not read")
+            sys.exit(77)
+    targets = make_rules(os.path.join(build, "CMakeFiles", "Makefile2"))
+    wanted, built = ["packaging/CMakeFiles/deb.dir/all"], set()
+    while wanted:
+        target = wanted.pop()
+        if target not in built:
+            built.add(target)
+            wanted.extend(targets.get(target, []))
+    check("packaging/CMakeFiles/deb.dir/all" in targets, "a deb target")
+    for program in ("driver/CMakeFiles/dampplot.dir/all", "tools/CMakeFiles/dampplot-png.dir/all",
+                    "packaging/CMakeFiles/installed_data.dir/all"):
+        check(program in built, f"the deb target builds {program.split('/')[-2]}")
+    extra = sorted(t for t in built if t.startswith(("tests/", "bench/")))
+    check(not extra, f"the deb target builds targets the package does not hold: {extra}")
+    preinstall = make_rules(os.path.join(build, "Makefile")).get("preinstall", [])
+    check("all" not in preinstall, f"CPack's preinstall step builds every target: {preinstall}")
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--build", required=True)
     parser.add_argument("--transcript")
-    parser.add_argument("case", choices=("install", "package"))
+    parser.add_argument("case", choices=("install", "package", "package_targets"))
     args = parser.parse_args()
     if args.case == "install":
         test_install(args.build, args.transcript)
+    elif args.case == "package_targets":
+        test_package_targets(args.build)
     else:
         test_package(args.build)
     if failures:
