@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Serves the browser page's folder on 127.0.0.1 (tools/web runs it): only the regular files
 whose real path is inside the folder, "/" as its index.html; no folder listings, and no link
-followed out of the folder. A malformed escape is a bad request (400).
+followed out of the folder. A malformed escape is a bad request (400). A connection idle for
+30 s is closed, and at most 64 are served at once: the next waits until one is closed.
 
     serve_site.py SITE [PORT]    PORT 8000 by default, or a free one if that is taken
 """
@@ -12,6 +13,7 @@ import os
 import re
 import stat
 import sys
+import threading
 import urllib.parse
 
 # A "%" not followed by two hexadecimal digits.
@@ -73,10 +75,34 @@ class SiteHandler(http.server.SimpleHTTPRequestHandler):
             super().log_message(format, *args)
 
 
-def make_server(site, port, quiet=False):
+class BoundedServer(http.server.ThreadingHTTPServer):
+    """A thread for each connection, but no more than `most_connections` at once: beyond them
+    the next connection waits in the listening queue."""
+
+    def __init__(self, address, handler, most_connections):
+        self.slots = threading.BoundedSemaphore(most_connections)
+        super().__init__(address, handler)
+
+    def process_request(self, request, client_address):
+        self.slots.acquire()
+        try:
+            super().process_request(request, client_address)
+        except BaseException:
+            self.slots.release()
+            raise
+
+    def process_request_thread(self, request, client_address):
+        try:
+            super().process_request_thread(request, client_address)
+        finally:
+            self.slots.release()
+
+
+def make_server(site, port, quiet=False, idle_seconds=30.0, most_connections=64):
     """A threading server for `site` on 127.0.0.1:`port` (0: a free port)."""
-    handler = type("Handler", (SiteHandler,), {"root": os.path.realpath(site), "quiet": quiet})
-    return http.server.ThreadingHTTPServer(("127.0.0.1", port), handler)
+    handler = type("Handler", (SiteHandler,),
+                   {"root": os.path.realpath(site), "quiet": quiet, "timeout": idle_seconds})
+    return BoundedServer(("127.0.0.1", port), handler, most_connections)
 
 
 def main():
