@@ -1,9 +1,13 @@
 // Keeps this build's files for use with no network. The cache is named by a version made from
 // the files' contents: a new build installs a cache of its own, complete, before it takes over
-// and deletes the old one, so a page never mixes the files of two builds.
+// and deletes the old one, so a page never mixes the files of two builds. The origin's caches
+// are shared by every copy of the site on it, so each copy's are named by its scope too, and it
+// deletes only its own.
 'use strict';
 
-const CACHE = 'dampplot-@DAMPPLOT_SITE_VERSION@';
+const VERSION = 'dampplot-@DAMPPLOT_SITE_VERSION@';
+const SCOPE = self.registration.scope;
+const CACHE = `${VERSION} ${SCOPE}`;
 const FILES = [@DAMPPLOT_SITE_FILES@];
 
 self.addEventListener('install', (event) => {
@@ -15,7 +19,7 @@ self.addEventListener('install', (event) => {
 self.addEventListener('activate', (event) => {
   event.waitUntil(caches.keys()
     .then((names) => Promise.all(names
-      .filter((name) => name.startsWith('dampplot-') && name !== CACHE)
+      .filter((name) => name.startsWith('dampplot-') && name.endsWith(` ${SCOPE}`) && name !== CACHE)
       .map((name) => caches.delete(name))))
     .then(() => self.clients.claim()));
 });

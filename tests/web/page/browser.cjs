@@ -60,8 +60,9 @@ function zoomed(width, height, zoom) {
 // The real path of what `name` (a decoded URL path) names in the folder `root` (a real path),
 // if that is a regular file inside it; else null: a link that leads out of the folder, a
 // folder, a device or a pipe, a missing file. "/" is the folder's index.html.
-function siteFile(root, name) {
-  const relative = name === '/' ? 'index.html' : path.normalize(name);
+function siteFile(root, name, folderIndex = false) {
+  const index = name === '/' || (folderIndex && name.endsWith('/'));
+  const relative = index ? path.join(path.normalize(name), 'index.html') : path.normalize(name);
   try {
     const real = fs.realpathSync(path.join(root, relative));
     return real.startsWith(root + path.sep) && fs.statSync(real).isFile() ? real : null;
@@ -71,8 +72,9 @@ function siteFile(root, name) {
 }
 
 // Serves `site` on 127.0.0.1 at a free port; resolves to { url, close }. A request the server
-// cannot make sense of (a malformed escape) is answered 400, not left to end the process.
-function serve(site) {
+// cannot make sense of (a malformed escape) is answered 400, not left to end the process. With
+// `folderIndex`, a subfolder's path serves its index.html, as for copies of the site side by side.
+function serve(site, { folderIndex = false } = {}) {
   const root = fs.realpathSync(site);
   const server = http.createServer((request, response) => {
     let name;
@@ -83,7 +85,7 @@ function serve(site) {
       response.end();
       return;
     }
-    const file = siteFile(root, name);
+    const file = siteFile(root, name, folderIndex);
     let descriptor = null;
     try {
       if (file !== null) descriptor = fs.openSync(file, 'r');

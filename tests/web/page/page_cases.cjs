@@ -400,8 +400,9 @@ const CASES = {
         navigator.serviceWorker.controller !== null, 10000);
       const worker = path.join(site, 'service-worker.js');
       const old = fs.readFileSync(worker, 'utf8');
-      const version = old.match(/const CACHE = '(dampplot-[0-9a-f]+)';/)[1];
-      assert.deepEqual(await visit.page.evaluate(() => caches.keys()), [version]);
+      const version = old.match(/const VERSION = '(dampplot-[0-9a-f]+)';/)[1];
+      assert.deepEqual(await visit.page.evaluate(() => caches.keys()),
+        [`${version} ${server.url}`]);
       // The new build: a changed style, and so a worker of another version.
       const mark = '/* the new build */';
       fs.appendFileSync(path.join(site, 'page.css'), `\n${mark}\n`);
@@ -409,12 +410,48 @@ const CASES = {
       fs.writeFileSync(worker, old.replace(version, renewed));
       await visit.page.reload();
       await visit.waitFor('the new cache alone', (name) => caches.keys()
-        .then((names) => names.length === 1 && names[0] === name), 10000, renewed);
+        .then((names) => names.length === 1 && names[0] === name), 10000,
+      `${renewed} ${server.url}`);
       await visit.page.setOfflineMode(true);
       await visit.page.reload();
       await visit.waitRow(PROMPT_ROWS[0], PROMPTS[0]);
       const style = await visit.page.evaluate(() => fetch('page.css').then((r) => r.text()));
       assert.ok(style.includes(mark), 'the page is still the old build');
+      await visit.page.setOfflineMode(false);
+      await visit.page.close();
+    } finally {
+      await server.close();
+    }
+  },
+
+  // Two copies of the site on one origin, of different builds, keep their offline files apart:
+  // once the second one's worker has taken over, the first still loads with no network.
+  async two_copies(run, opts, browser) {
+    const top = path.join(opts.work, 'copies');
+    fs.rmSync(top, { recursive: true, force: true });
+    for (const copy of ['one', 'two']) {
+      fs.cpSync(opts.site, path.join(top, copy), { recursive: true });
+    }
+    const worker = path.join(top, 'two', 'service-worker.js');
+    const source = fs.readFileSync(worker, 'utf8');
+    const version = source.match(/const VERSION = '(dampplot-[0-9a-f]+)';/)[1];
+    fs.writeFileSync(worker, source.replace(version, `${version}-two`));
+    const server = await serve(top, { folderIndex: true });
+    try {
+      let kept = [];
+      for (const copy of ['one', 'two']) {
+        const visit = await PageRun.open(browser, `${server.url}${copy}/`);
+        await visit.waitRow(PROMPT_ROWS[0], PROMPTS[0]);
+        await visit.waitFor('the service worker to control the page', () =>
+          navigator.serviceWorker.controller !== null, 10000);
+        kept = (await visit.page.evaluate(() => caches.keys())).sort();
+        await visit.page.close();
+      }
+      assert.deepEqual(kept, [`${version} ${server.url}one/`, `${version}-two ${server.url}two/`]);
+      const visit = await PageRun.open(browser, 'about:blank');
+      await visit.page.setOfflineMode(true);
+      await visit.page.goto(`${server.url}one/`);
+      await visit.waitRow(PROMPT_ROWS[0], PROMPTS[0]);
       await visit.page.setOfflineMode(false);
       await visit.page.close();
     } finally {
