@@ -19,7 +19,8 @@ self.addEventListener('install', (event) => {
 self.addEventListener('activate', (event) => {
   event.waitUntil(caches.keys()
     .then((names) => Promise.all(names
-      .filter((name) => name.startsWith('dampplot-') && name.endsWith(` ${SCOPE}`) && name !== CACHE)
+      .filter((name) => name.startsWith('dampplot-') && name.endsWith(` ${SCOPE}`)
+        && name !== CACHE)
       .map((name) => caches.delete(name))))
     .then(() => self.clients.claim()));
 });
