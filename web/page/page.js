@@ -142,10 +142,16 @@
     if (scale < 1) canvas.dataset.fraction = ''; else delete canvas.dataset.fraction;
   }
 
+  // The screen's column is as wide as the wider of the two screens, whichever is shown and
+  // whatever the line under the canvas says, so the guide beside it stays put through a run.
   function fit() {
     document.body.dataset.layout = guideBeside() ? 'beside' : 'below';
     fitTerminal();
     fitCanvas();
+    const screen = terminalElement.querySelector('.xterm-screen');
+    const widest = Math.max(parseFloat(canvas.style.width),
+                            screen ? screen.getBoundingClientRect().width : 0);
+    document.body.style.setProperty('--screen-column', `${Math.ceil(widest)}px`);
   }
   window.addEventListener('resize', fit);
   fit();

@@ -459,6 +459,40 @@ const CASES = {
     }
   },
 
+  // Beside the screen, the guide keeps its place through a run: at the dialogue, the splash,
+  // while the curves are drawn with the values under the pointer shown, and at the end.
+  async guide_stays(run) {
+    await run.page.setViewport({ width: 1280, height: 800 });
+    const left = () => run.page.evaluate(() => ({
+      layout: document.body.dataset.layout,
+      guide: document.getElementById('guide').getBoundingClientRect().left,
+    }));
+    await run.waitRow(PROMPT_ROWS[0], PROMPTS[0]);
+    const places = { dialogue: await left() };
+    assert.equal(places.dialogue.layout, 'beside');
+    await run.answerAll(TYPICAL);
+    await run.waitMode('graphics');
+    await run.waitSplashPrompt();
+    places.splash = await left();
+    await run.page.keyboard.press('Space');
+    await run.waitPhase('DrawCurves');
+    const box = await run.page.evaluate(() => {
+      const r = document.getElementById('screen').getBoundingClientRect();
+      return { x: r.left, y: r.top, width: r.width, height: r.height };
+    });
+    await run.page.mouse.move(box.x + box.width * 300 / WIDTH, box.y + box.height * 300 / HEIGHT);
+    await run.waitFor('the values under the pointer',
+      () => document.getElementById('readout').textContent !== '', 5000);
+    places.drawing = await left();
+    await run.waitPhase('ReadKey', CURVES_TIMEOUT);
+    await run.page.keyboard.press('Space');
+    await run.waitMode('ended');
+    places.end = await left();
+    for (const [when, place] of Object.entries(places)) {
+      assert.deepEqual(place, places.dialogue, `the guide at the ${when}, against the dialogue`);
+    }
+  },
+
   // Ctrl+C (or Cmd+C) with text selected copies it and the run goes on to its end.
   async copy_with_selection(run, opts, browser, url) {
     await allowClipboard(browser, url);
