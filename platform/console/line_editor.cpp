@@ -15,6 +15,14 @@ constexpr std::uint8_t kDel = 0x7F;
 // Moves back over one character and blanks it.
 constexpr const char* kRubOut = "\b \b";
 
+// A C1 control (0x80 to 0x9F), as a byte of its own or as the character U+0080 to U+009F:
+// terminals take them as commands (0x9B starts a control sequence), so none is echoed.
+bool IsC1Control(const std::string& character) {
+  const auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(character[i]); };
+  if (character.size() == 1) return byte(0) >= 0x80 && byte(0) <= 0x9F;
+  return character.size() == 2 && byte(0) == 0xC2 && byte(1) <= 0x9F;
+}
+
 }  // namespace
 
 bool LineEditor::Apply(const Key& key, std::string& echo) {
@@ -41,8 +49,8 @@ bool LineEditor::Apply(const Key& key, std::string& echo) {
       while (length_ < held_.size()) RestoreNext(echo);
       return false;
     default:
-      // Every other control key, Ctrl+Z included, is ignored.
-      if (code >= 0x20) Append(key.text, echo);
+      // Every other control key, Ctrl+Z and the C1 controls included, is ignored.
+      if (code >= 0x20 && !IsC1Control(key.text)) Append(key.text, echo);
       return false;
   }
 }

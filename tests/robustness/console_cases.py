@@ -213,6 +213,11 @@ TYPED_KEYS = (
     ("Alt+ż", ("1", "\x1bż", "2"), "12"),
     ("Esc, a pause, 3", ("12", "\x1b", PAUSE, "3"), "3"),
     ("Up arrow", ("1", "\x1b[A", "2"), "12"),
+    # C1 controls, which a terminal takes as commands (here CSI, and OSC then ST, which would
+    # set its title): not echoed, not kept.
+    ("CSI as a byte", ("1", b"\x9b2", "5"), "125"),
+    ("CSI as a character", ("1", "\u009b2", "5"), "125"),
+    ("OSC and ST", ("1", "\u009d0\u009c", "2"), "102"),
 )
 
 

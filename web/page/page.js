@@ -496,7 +496,8 @@
   });
 
   // The values a link gives: ?start=&end=&A=&a=&b=&c=, each a text typed as it is, without
-  // control characters and cut to one line's length; null where the link has none.
+  // control characters (C0, DEL and C1) and cut to one line's length; null where the link has
+  // none.
   function linkValues() {
     const query = new URLSearchParams(window.location.search);
     const values = VALUE_NAMES.map((name) => {
@@ -504,7 +505,8 @@
       if (given === null) return null;
       let text = '';
       for (const character of given) {
-        if (character.codePointAt(0) < 32 || character === '\x7f') continue;
+        const code = character.codePointAt(0);
+        if (code < 0x20 || (code >= 0x7f && code <= 0x9f)) continue; // C0, DEL and C1
         if (encoder.encode(text + character).length > LINK_VALUE_BYTES) break;
         text += character;
       }

@@ -104,6 +104,17 @@ TEST(LineEditor, EditingKeys) {
       {"UTF-8 deleted whole", "żó\b\r", "ż"},
       {"UTF-8 restored whole", "€ab\r\x04\r", "€"},
       {"four-byte character", "a𝄞\b𝄞\r", "a𝄞"},
+      // C1 controls would be taken by a terminal as commands (CSI, OSC, ST): dropped, whether
+      // they come as stray bytes or as characters.
+      {"C1 bytes dropped",
+       "a\x9b"
+       "2Jb\x9d\x9c\x80\x9f\r",
+       "a2Jb"},
+      {"C1 characters dropped",
+       "a\xc2\x9b"
+       "2Jb\xc2\x85\xc2\x80\xc2\x9f\r",
+       "a2Jb"},
+      {"the characters next to them kept", "\x7e\xc2\xa0\xc2\xa9\r", "~\xc2\xa0\xc2\xa9"},
   };
   for (const auto& c : cases) EXPECT_EQ(LastLine(c.keys), c.line) << c.what;
 }
@@ -132,6 +143,11 @@ TEST(LineEditor, EchoShowsWhatTheKeysDid) {
       {"nothing to rub out", "\b\r", "\n"},
       {"Esc rubs out the line", "abc\x1b\r", "abc\b \b\b \b\b \b\n"},
       {"a UTF-8 character is one column", "ż\b\r", "ż\b \b\n"},
+      {"C1 controls not echoed",
+       "a\x9b"
+       "\xc2\x9d"
+       "0;T\x9c\r",
+       "a0;T\n"},
       {"Ctrl+F echoes what it restores", "ab\r\x06\r", "ab\nab\n"},
       {"ignored keys echo nothing", "\x1b[A\t\x1a\r", "\n"},
       {"past the limit nothing echoes", std::string(127, 'x') + "\r", std::string(126, 'x') + "\n"},

@@ -332,6 +332,8 @@ const CASES = {
       { query: '?start=1.5x', typed: ['1.5x'] },
       { query: '?start=1.5%03x&end=3', typed: ['1.5x'] },
       { query: '?A=2&start=%2B&end=1', typed: ['+'] },
+      // C1 controls (here CSI, which a terminal would take as a command) are dropped too.
+      { query: '?start=1%C2%9B2J%C2%9BH%C2%9D0;x', typed: ['12JH0;x'] },
       // The line holds 126 characters: 80 on the answer's row, 46 on the next.
       { query: `?start=0&end=${'x'.repeat(20000)}`, typed: ['0', 'x'],
         rows: { 9: 'x'.repeat(80), 10: 'x'.repeat(46), 11: 'Runtime error 106 at ReadParameters.' } },
