@@ -298,6 +298,14 @@ void SdlScreen::NotePlace() {
   if (state.maximised || state.full_screen) return;
   SDL_GetWindowPosition(window_, &place_.x, &place_.y);
   SDL_GetWindowSize(window_, &place_.width, &place_.height);
+  // SDL gives where the picture is, but a new window asked for there is framed from there: the
+  // frame's corner is noted, so that the next window's picture opens where this one's is.
+  int top = 0;
+  int left = 0;
+  if (SDL_GetWindowBordersSize(window_, &top, &left, nullptr, nullptr) == 0) {
+    place_.x -= left;
+    place_.y -= top;
+  }
 }
 
 bool SdlScreen::Paint(const DirtyRect& area) {

@@ -42,6 +42,8 @@ class SdlScreen final : public PacedScreen {
   int Scale() const { return placement_.scale; }
 
   // Where a window is on the screen, and how large it is when neither maximised nor full-screen.
+  // A place noted for the next window has the corner of the window's frame, where a window is
+  // asked for; the open window's place has the corner of its picture.
   struct Place {
     int x = 0;
     int y = 0;

@@ -14,8 +14,8 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 import case_runner  # noqa: E402  (the harness the suites share)
 import dialogue  # noqa: E402
 from plot_progress import STROKES_PER_CURVE, PlotProgress, first_to_last_stroke  # noqa: E402
-from session import (CURVES_TIMEOUT, PLOT_TITLE, PROMPT_AREA, SPLASH_TITLE,  # noqa: E402
-                     WAYLAND, WINDOW_TIMEOUT, Session, wrapper_rows)
+from session import (CURVES_TIMEOUT, FRAMED, PLOT_TITLE, PROMPT_AREA,  # noqa: E402
+                     SPLASH_TITLE, WAYLAND, WINDOW_TIMEOUT, Session, wrapper_rows)
 from weston import OUTPUT as WAYLAND_OUTPUT  # noqa: E402
 from xserver import SCREEN  # noqa: E402
 
@@ -339,6 +339,42 @@ def pointer_readout(s):
     s.expect_end(0, 1)
 
 
+def settled_area(s, window):
+    """The window's client area once the window manager has stopped moving it."""
+    area, deadline = None, time.monotonic() + 5.0
+    while True:
+        time.sleep(0.2)
+        now = s.x.client_area(window)
+        if now == area or time.monotonic() > deadline:
+            return now
+        area = now
+
+
+def placed_in_a_frame(s):
+    """Under a window manager that frames windows, the plot window's picture opens where the
+    splash window's was, whatever the frame's size, and lies whole on the screen."""
+    dialogue.answer_all(s.term, [dialogue.plain_keys(v) for v in dialogue.TYPICAL])
+    splash = s.wait_window(SPLASH_TITLE)
+    s.wait_picture(splash, s.refs.get("splash"), PROMPT_AREA, 5.0, "the splash's key prompt")
+    splash_area = settled_area(s, splash)
+    s.x.key("space")
+    plot = s.wait_window(PLOT_TITLE)
+    plot_area = settled_area(s, plot)
+    if plot_area[:2] != splash_area[:2]:
+        raise AssertionError(f"the plot window's picture is at {plot_area[:2]}, the splash's "
+                             f"was at {splash_area[:2]}")
+    x, y, width, height = plot_area
+    if x < 0 or y < 0 or x + width > s.x.screen[0] or y + height > s.x.screen[1]:
+        raise AssertionError(f"the plot window's picture {plot_area} passes the screen's edge")
+    finished = s.refs.get("plot")
+    last_x = PlotProgress(finished).last_x
+    s.wait_picture(plot, finished, (last_x, 20, last_x, 420), CURVES_TIMEOUT,
+                   "the last stroke of the yellow curve")
+    s.expect_picture(plot, finished, "plot")
+    s.x.key("space")
+    s.expect_end(0, 1)
+
+
 # name: (check, the values of the run, the bits a pixel of its X display or 0 for none, or
 # WAYLAND for a nested compositor)
 CASES = {
@@ -359,6 +395,7 @@ CASES = {
     "ctrl_c_while_typing": (ctrl_c_while_typing, dialogue.TYPICAL, 24),
     "window_closed_during_curves": (window_closed_during_curves, dialogue.TYPICAL, 24),
     "pointer_readout": (pointer_readout, dialogue.TYPICAL, 24),
+    "placed_in_a_frame": (placed_in_a_frame, dialogue.TYPICAL, FRAMED),
 }
 
 

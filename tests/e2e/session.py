@@ -11,6 +11,7 @@ import product_texts
 from images import mismatch_report, read_png, write_png
 from terminal import TerminalProgram
 from weston import NestedWeston, find_picture
+from window_manager import FramingWindowManager
 from xserver import XServer, parse_xwd, program_env
 
 SPLASH_TITLE = product_texts.SPLASH_WINDOW_TITLE
@@ -19,6 +20,10 @@ WIDTH, HEIGHT = 640, 480
 PROMPT_AREA = (270, 400, 373, 407)  # "press any key" on the splash
 
 WAYLAND = "wayland"
+FRAMED = "framed"  # a 24-bit X display with a window manager that frames windows
+# Its screen: room for the window at twice the size with its frame (1280x1024 would leave the
+# framed window's last column off the screen).
+FRAMED_SCREEN = (1600, 1200)
 WINDOW_TIMEOUT = 10.0  # from the event that opens a window to the window being visible
 CURVES_TIMEOUT = 20.0  # the three curves take about 8.4 s
 EXIT_TIMEOUT = 5.0
@@ -82,11 +87,12 @@ class References:
 
 class Session:
     def __init__(self, options, values=dialogue.TYPICAL, display=24):
-        """`display`: the bits a pixel of the X display, 0 for none; or WAYLAND for a nested
-        Wayland compositor on a 24-bit one, which the program sees alone."""
+        """`display`: the bits a pixel of the X display, 0 for none; WAYLAND for a nested
+        Wayland compositor on a 24-bit one, which the program sees alone; or FRAMED."""
         self.options = options
         self.x = None
         self.weston = None
+        self.window_manager = None
         self.term = None
         self.refs = References(options.reference_tool, options.work, values)
         self.scale = None
@@ -94,7 +100,11 @@ class Session:
         try:
             if display:
                 self.x = XServer(close_tool=options.close_window,
-                                 depth=16 if display == 16 else 24)
+                                 depth=16 if display == 16 else 24,
+                                 **({"screen": FRAMED_SCREEN} if display == FRAMED else {}))
+            if display == FRAMED:
+                self.window_manager = FramingWindowManager(
+                    self.x, os.path.join(options.work, "openbox.log"))
             env = program_env(self.x)
             if display == WAYLAND:
                 self.weston = NestedWeston(self.x, os.path.join(options.work, "weston.log"))
@@ -116,6 +126,8 @@ class Session:
             self.term.close()
         if self.weston is not None:
             self.weston.close()
+        if self.window_manager is not None:
+            self.window_manager.close()
         if self.x is not None:
             self.x.close()
 

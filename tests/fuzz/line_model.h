@@ -51,7 +51,12 @@ class LineModel {
           return false;
         default:
           if (code < 32) return false;  // every other control key is ignored
+          if (code >= 0x80 && code < 0xA0) return false;  // and a C1 control as a byte
       }
+    }
+    // A C1 control as a character, U+0080 to U+009F.
+    if (key.text.size() == 2 && code == 0xC2 && static_cast<std::uint8_t>(key.text[1]) < 0xA0) {
+      return false;
     }
     if (length_ == kLineCap) return false;
     if (length_ < held_.size()) {

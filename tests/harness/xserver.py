@@ -32,14 +32,15 @@ class XServer:
     ready. -noreset keeps it from resetting when its last client leaves, which could make a
     window opened right after another one fail."""
 
-    def __init__(self, start_timeout=15.0, close_tool=None, depth=24):
+    def __init__(self, start_timeout=15.0, close_tool=None, depth=24, screen=SCREEN):
         self.close_tool = close_tool  # tests/devices/window/x_close_window, for close_window
         self.depth = depth  # bits a pixel: 24, or 16 (5 red, 6 green, 5 blue)
+        self.screen = screen  # (width, height) in pixels
         read_end, write_end = os.pipe()
         try:
             self.proc = subprocess.Popen(
                 ["Xvfb", "-displayfd", str(write_end), "-screen", "0",
-                 f"{SCREEN[0]}x{SCREEN[1]}x{depth}",
+                 f"{screen[0]}x{screen[1]}x{depth}",
                  "-nolisten", "tcp", "-noreset"],
                 pass_fds=[write_end], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                 stderr=subprocess.PIPE, start_new_session=True)
@@ -59,7 +60,7 @@ class XServer:
         self.run_tool(["xset", "r", "off"])  # no auto-repeat: a held key is one key
         # The pointer rests in the screen's last corner, off the plot area of any window (a plot
         # window reads out the values under the pointer in its title), until a case moves it.
-        self.run_tool(["xdotool", "mousemove", str(SCREEN[0] - 1), str(SCREEN[1] - 1)])
+        self.run_tool(["xdotool", "mousemove", str(screen[0] - 1), str(screen[1] - 1)])
 
     def _read_display_number(self, fd, timeout):
         deadline = time.monotonic() + timeout
@@ -99,6 +100,14 @@ class XServer:
             ["xdotool", "search", "--onlyvisible", "--name", "^" + _ere_literal(title) + "$"],
             check=False)
         return [int(w) for w in result.stdout.split()]
+
+    def client_area(self, window):
+        """Where `window`'s content lies on the screen: (x, y, width, height), inside any frame
+        a window manager put round it."""
+        info = self.run_tool(["xwininfo", "-id", str(window)]).stdout.decode()
+        fields = dict(line.strip().split(":", 1) for line in info.splitlines() if ":" in line)
+        return tuple(int(fields[name]) for name in
+                     ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height"))
 
     def wait_window(self, title, timeout, also=None):
         """Polls every 20 ms until one window titled `title` is visible; returns its id.
