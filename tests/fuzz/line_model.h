@@ -50,7 +50,7 @@ class LineModel {
           while (length_ < held_.size()) RestoreOne(echo);
           return false;
         default:
-          if (code < 32) return false;  // every other control key is ignored
+          if (code < 32) return false;                    // every other control key is ignored
           if (code >= 0x80 && code < 0xA0) return false;  // and a C1 control as a byte
       }
     }
