@@ -8,6 +8,8 @@ run_benchmarks.py BUILD_DIR [--runs N]
   gnuplot once reading the samples from a file and once from an in-memory data block (its
   fastest form, against which the goal is set); medians of wall time and peak memory, measured
   by process_timer.
+- dampplot-png's PNG writer against its floor: the typical run's whole process against a C program
+  that writes the same pixels with libpng at the same zlib level (libpng_writer), alternating.
 - The computation phase alone (Google Benchmark, computation_bench).
 - The curve phase of the interactive program on the real console (curve_phase_bench).
 - Every other benchmark binary of the build's bench/ directory (its Google Benchmark rows).
@@ -19,13 +21,15 @@ import json
 import os
 import shutil
 import statistics
+import struct
 import subprocess
 import sys
 import tempfile
+import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 TYPICAL_RUN = ["--start", "0", "--end", "10", "-A", "2", "-a", "0.5", "-b", "0", "-c", "3"]
-OWN_BINARIES = {"computation_bench", "curve_phase_bench", "process_timer"}
+OWN_BINARIES = {"computation_bench", "curve_phase_bench", "process_timer", "libpng_writer"}
 
 
 def sample_rows(tool):
@@ -86,6 +90,41 @@ def compare_with_gnuplot(tool, timer, runs, work):
     }
 
 
+def picture_pixels(png):
+    """The palette (16 colours) and the packed rows of an unfiltered 4-bit indexed PNG."""
+    pos, data, palette = 8, b"", b""
+    while pos < len(png):
+        length, kind = struct.unpack(">I4s", png[pos:pos + 8])
+        body = png[pos + 8:pos + 8 + length]
+        if kind == b"IHDR":
+            width, height = struct.unpack(">II", body[:8])
+        elif kind == b"PLTE":
+            palette = body
+        elif kind == b"IDAT":
+            data += body
+        pos += 12 + length
+    rows = zlib.decompress(data)
+    stride = (width + 1) // 2 + 1
+    packed = b"".join(rows[y * stride + 1:(y + 1) * stride] for y in range(height))
+    return width, height, palette + packed
+
+
+def compare_with_libpng(tool, timer, writer, runs, work):
+    """dampplot-png's typical run against libpng writing the same pixels, alternating: medians
+    of wall time (s), and their ratio."""
+    picture = os.path.join(work, "typical.png")
+    subprocess.run([tool, *TYPICAL_RUN, "-o", picture], check=True)
+    with open(picture, "rb") as f:
+        width, height, pixels = picture_pixels(f.read())
+    pixels_file = os.path.join(work, "pixels")
+    with open(pixels_file, "wb") as out:
+        out.write(pixels)
+    figures = time_pair(timer, runs, [tool, *TYPICAL_RUN, "-o", picture],
+                        [writer, pixels_file, str(width), str(height),
+                         os.path.join(work, "libpng.png")])
+    return figures["ours"][0], figures["theirs"][0], figures["ours"][0] / figures["theirs"][0]
+
+
 def google_benchmark_rows(binary):
     report = json.loads(subprocess.run([binary, "--benchmark_format=json"], check=True,
                                        capture_output=True, text=True).stdout)
@@ -120,9 +159,12 @@ def main():
     def verdict(ok):
         return "met" if ok else "MISSED"
 
+    timer = os.path.join(bench_dir, "process_timer")
     with tempfile.TemporaryDirectory() as work:
-        figures = compare_with_gnuplot(tool, os.path.join(bench_dir, "process_timer"), args.runs,
-                                       work)
+        figures = compare_with_gnuplot(tool, timer, args.runs, work)
+        writer_runs = args.runs * 10  # a few milliseconds each, on a machine that may be busy
+        ours_s, floor_s, floor_ratio = compare_with_libpng(
+            tool, timer, os.path.join(bench_dir, "libpng_writer"), writer_runs, work)
     ours_ms, ours_kib = figures["ours"][0] * 1e3, figures["ours"][1]
     ours_max_kib = figures["ours_max_kib"]
     rows.append((f"dampplot-png, typical run to PNG ({args.runs} runs)",
@@ -144,6 +186,11 @@ def main():
     rows.append(("  peak memory of dampplot-png (median / max)",
                  f"{ours_kib / 1024:.2f} / {ours_max_kib / 1024:.2f} MiB", "< 4 MiB",
                  verdict(ours_max_kib < 4 * 1024)))
+
+    rows.append((f"libpng writing the same pixels at the same zlib level ({writer_runs} runs)",
+                 f"{floor_s * 1e3:.2f} ms, dampplot-png {ours_s * 1e3:.2f} ms", "", ""))
+    rows.append(("  PNG writer: dampplot-png time / libpng's", f"{floor_ratio:.2f}x", "<= 1.2x",
+                 verdict(floor_ratio <= 1.2)))
 
     for name, value, unit in google_benchmark_rows(os.path.join(bench_dir, "computation_bench")):
         us = value * {"ns": 1e-3, "us": 1.0, "ms": 1e3, "s": 1e6}[unit]

@@ -54,13 +54,16 @@ RemovedOnSignal::RemovedOnSignal(int directory, const char* name) {
   action.sa_sigaction = RemoveThenEnd;
   action.sa_flags = SA_SIGINFO | SA_RESTART;
   sigemptyset(&action.sa_mask);
-  ForEachSignalThatEnds([&action](int number) { g_handlers.InstallUnlessIgnored(number, action); });
+  // Installed with the first file and left in place: unarmed, the handler only passes the
+  // signal on, as if it were not there, and a later file costs no system call for them.
+  ForEachSignalThatEnds([&action](int number) {
+    if (!g_handlers.Installed(number)) g_handlers.InstallUnlessIgnoredBeforeArming(number, action);
+  });
   g_armed = 1;
 }
 
 RemovedOnSignal::~RemovedOnSignal() {
   g_armed = 0;
-  g_handlers.UninstallAll();
 }
 
 SignalsHeld::SignalsHeld() {

@@ -41,9 +41,20 @@ void GraphicsDevice::InitGraph(std::int16_t& driver, std::int16_t& mode, std::st
   driver = kScreenDriver;
   mode = kScreenMode;
   ResetState();
-  frame_.pixels.fill(0);
+  ClearDrawn();
   Show(DirtyRect::Whole(), 0);
   result_ = 0;
+}
+
+// Only what was drawn since the last clear can differ from 0: a frame that starts blank, as a
+// device's does, costs no clear at all.
+void GraphicsDevice::ClearDrawn() {
+  if (drawn_.Empty()) return;
+  const auto width = static_cast<std::size_t>(drawn_.x1 - drawn_.x0 + 1);
+  for (int y = drawn_.y0; y <= drawn_.y1; ++y) {
+    std::fill_n(&frame_.At(drawn_.x0, y), width, std::uint8_t{0});
+  }
+  drawn_ = DirtyRect::NoChange();
 }
 
 void GraphicsDevice::ResetState() {
@@ -157,6 +168,7 @@ void GraphicsDevice::DrawLine(int x1, int y1, int x2, int y2) {
 void GraphicsDevice::Report() {
   const DirtyRect changed = std::exchange(changed_, DirtyRect::NoChange());
   const long pixel_ops = std::exchange(pixel_ops_, 0);
+  drawn_.Add(changed);
   if (pixel_ops > 0) Show(changed, pixel_ops);
 }
 

@@ -72,6 +72,8 @@ class GraphicsDevice {
   // False, with GraphResult set, when not in graphics mode.
   bool Ready();
   void ResetState();
+  // Sets every pixel drawn since the last clear back to 0.
+  void ClearDrawn();
   // The pixel operations of one drawing call; Report hands them to the screen.
   void Plot(int x, int y);
   void FillClipped(int x0, int y0, int x1, int y1);
@@ -97,6 +99,8 @@ class GraphicsDevice {
   // The drawing call under way: the pixels it changed and the pixel operations it took.
   DirtyRect changed_ = DirtyRect::NoChange();
   long pixel_ops_ = 0;
+  // Where the frame may differ from 0: everything changed since it was last cleared.
+  DirtyRect drawn_ = DirtyRect::NoChange();
 };
 
 }  // namespace dampplot

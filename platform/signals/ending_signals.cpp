@@ -13,25 +13,40 @@ bool IsProcessorFault(int number, const siginfo_t* info) {
   return IsFaultSignal(number) && info != nullptr && info->si_code > 0;
 }
 
+bool Ignores(const struct sigaction& action) {
+  return (action.sa_flags & SA_SIGINFO) == 0 && action.sa_handler == SIG_IGN;
+}
+
 bool IsIgnored(int number) {
   struct sigaction current {};
   sigaction(number, nullptr, &current);
-  return (current.sa_flags & SA_SIGINFO) == 0 && current.sa_handler == SIG_IGN;
+  return Ignores(current);
 }
 
 }  // namespace
 
 void EndingSignalHandlers::Install(int number, const struct sigaction& action) {
   sigaction(number, &action, &previous_[number]);
-  installed_[number] = true;
+  installed_[number] = 1;
 }
 
 void EndingSignalHandlers::InstallUnlessIgnored(int number, const struct sigaction& action) {
   if (!IsIgnored(number)) Install(number, action);
 }
 
+void EndingSignalHandlers::InstallUnlessIgnoredBeforeArming(int number,
+                                                            const struct sigaction& action) {
+  sigaction(number, &action, &previous_[number]);
+  if (Ignores(previous_[number])) {
+    sigaction(number, &previous_[number], nullptr);
+    return;
+  }
+  installed_[number] = 1;
+}
+
 void EndingSignalHandlers::PassOn(int number, const siginfo_t* info) {
   sigaction(number, &previous_[number], nullptr);
+  installed_[number] = 0;
   if (!IsProcessorFault(number, info)) raise(number);
 }
 
@@ -39,7 +54,7 @@ void EndingSignalHandlers::UninstallAll() {
   for (int number = 1; number < NSIG; ++number) {
     if (!installed_[number]) continue;
     sigaction(number, &previous_[number], nullptr);
-    installed_[number] = false;
+    installed_[number] = 0;
   }
 }
 

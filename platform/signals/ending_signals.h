@@ -44,16 +44,21 @@ class EndingSignalHandlers {
   // The same, unless the signal is ignored as the program found it (nohup, a shell's trap ''):
   // such a signal ends nothing, and stays ignored.
   void InstallUnlessIgnored(int number, const struct sigaction& action);
+  // The same in one system call, for handlers that only pass the signal on until armed: an
+  // ignoring action found is put back at once (a second call), before anything is armed.
+  void InstallUnlessIgnoredBeforeArming(int number, const struct sigaction& action);
+  bool Installed(int number) const { return installed_[number] != 0; }
   // From the handler of `number`: the action it replaced takes over, usually the end of the
   // process (a sanitizer's report for a fault). A processor's fault recurs on return; any other
-  // signal is raised again and arrives when the handler returns. Async-signal-safe.
+  // signal is raised again and arrives when the handler returns. The handler is no longer
+  // installed for `number` afterwards. Async-signal-safe.
   void PassOn(int number, const siginfo_t* info);
   // Every replaced action back in place.
   void UninstallAll();
 
  private:
   struct sigaction previous_[NSIG] = {};
-  bool installed_[NSIG] = {};
+  volatile std::sig_atomic_t installed_[NSIG] = {};  // written by PassOn too
 };
 
 }  // namespace dampplot

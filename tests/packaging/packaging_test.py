@@ -243,7 +243,7 @@ def test_package(build):
 
         # The libraries the binaries link, found by dpkg-shlibdeps, not a list kept by hand.
         depends = control_field(deb, "Depends")
-        for library in ("libc6", "libsdl2-2.0-0", "libpng16-16"):
+        for library in ("libc6", "libsdl2-2.0-0", "zlib1g"):
             check(library in depends, f"Depends names {library}: {depends}")
         check(control_field(deb, "Recommends") == "libdecor-0-plugin-1-cairo",
               "Recommends: libdecor-0-plugin-1-cairo")

@@ -6,7 +6,9 @@
 #include <png.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -93,6 +95,95 @@ TEST_F(PngImageTest, WritesAnIndexedPictureWithTheStandardPalette) {
   }
   png_destroy_read_struct(&png, &info, nullptr);
   std::fclose(in);
+}
+
+// What libpng writes for the same indices, 4 bits to a pixel, with the standard palette, at
+// zlib's `level`, with `texts`.
+std::string LibpngBytes(const IndexedImage& image, int level, const std::vector<PngText>& texts) {
+  char* buffer = nullptr;
+  std::size_t size = 0;
+  std::FILE* out = open_memstream(&buffer, &size);
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  png_init_io(png, out);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(image.width),
+               static_cast<png_uint_32>(image.height), 4, PNG_COLOR_TYPE_PALETTE,
+               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  std::vector<png_color> palette;
+  for (const Rgb& c : kStandardPalette) palette.push_back({c.r, c.g, c.b});
+  png_set_PLTE(png, info, palette.data(), 16);
+  std::vector<png_text> chunks(texts.size());
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    chunks[i].compression = PNG_TEXT_COMPRESSION_NONE;
+    chunks[i].key = const_cast<png_charp>(texts[i].keyword.c_str());
+    chunks[i].text = const_cast<png_charp>(texts[i].text.c_str());
+    chunks[i].text_length = texts[i].text.size();
+  }
+  if (!chunks.empty()) png_set_text(png, info, chunks.data(), static_cast<int>(chunks.size()));
+  png_set_compression_level(png, level);
+  png_write_info(png, info);
+  std::vector<png_byte> row((static_cast<std::size_t>(image.width) + 1) / 2);
+  for (int y = 0; y < image.height; ++y) {
+    std::fill(row.begin(), row.end(), png_byte{0});
+    for (int x = 0; x < image.width; ++x) {
+      row[static_cast<std::size_t>(x / 2)] |=
+          static_cast<png_byte>(image.At(x, y) << (x % 2 == 0 ? 4 : 0));
+    }
+    png_write_row(png, row.data());
+  }
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  std::fclose(out);
+  std::string bytes(buffer, size);
+  std::free(buffer);
+  return bytes;
+}
+
+IndexedImage Scaled(const Framebuffer& frame, int scale) {
+  IndexedImage image{kScreenWidth * scale, kScreenHeight * scale, {}};
+  for (int y = 0; y < image.height; ++y) {
+    for (int x = 0; x < image.width; ++x) image.pixels.push_back(frame.At(x / scale, y / scale));
+  }
+  return image;
+}
+
+std::string BytesOfFile(const std::string& path) {
+  std::FILE* in = std::fopen(path.c_str(), "rb");
+  std::string bytes;
+  if (in == nullptr) return bytes;
+  char buffer[65536];
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, in)) > 0;) bytes.append(buffer, n);
+  std::fclose(in);
+  return bytes;
+}
+
+// The writer makes the file libpng makes of the same pixels, byte for byte: the same chunks in
+// the same order, the same zlib stream split into the same IDAT chunks, and for a small picture
+// the same narrowed window in the stream's header.
+TEST_F(PngImageTest, WritesTheBytesLibpngWritesForTheSamePixels) {
+  const std::vector<PngText> texts = {{"Software", "dampplot-png 1"}, {"Title", "a plot"}};
+  for (const int scale : {1, 2, 3}) {
+    SCOPED_TRACE("framebuffer at scale " + std::to_string(scale));
+    const std::string path = PathOf("same.png");
+    std::FILE* out = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(out, nullptr);
+    ASSERT_TRUE(WritePng(*frame_, scale, out, nullptr, texts));
+    std::fclose(out);
+    EXPECT_TRUE(BytesOfFile(path) == LibpngBytes(Scaled(*frame_, scale), 1, texts));
+  }
+  // Pictures of any size, at zlib's best compression: odd widths, and the small ones whose
+  // window is narrowed, down to one pixel.
+  const struct {
+    int width, height;
+  } sizes[] = {{1, 1}, {3, 2}, {16, 16}, {33, 7}, {48, 48}, {181, 180}, {640, 480}};
+  for (const auto& size : sizes) {
+    SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
+    IndexedImage image{size.width, size.height, {}};
+    for (int y = 0; y < size.height; ++y) {
+      for (int x = 0; x < size.width; ++x) image.pixels.push_back(frame_->At(x, y));
+    }
+    EXPECT_TRUE(PngBytes(image) == LibpngBytes(image, 9, {}));
+  }
 }
 
 TEST_F(PngImageTest, ReadsBackExactlyWhatWasWrittenAtAnyScale) {

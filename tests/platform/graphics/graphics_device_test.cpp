@@ -179,6 +179,27 @@ TEST_F(GraphicsDeviceTest, InitGraphShowsTheClearedScreenWhole) {
   EXPECT_EQ(screen.drawn[0].changed, DirtyRect::Whole());
 }
 
+// A new InitGraph clears whatever the last screen drew, wherever it lay, from one corner to the
+// other, over a screen that was cleared before.
+TEST_F(GraphicsDeviceTest, InitGraphClearsEverythingDrawnBefore) {
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    graph.SetColor(15);
+    graph.Line(0, 0, 0, 0);
+    graph.Line(639, 479, 639, 479);
+    graph.SetColor(4);
+    graph.Rectangle(300, 200, 310, 210);
+    graph.SetTextStyle(0, 0, 4);
+    graph.OutTextXY(600, 460, "W");
+    ASSERT_FALSE(LitPixels(graph.Pixels()).empty());
+    graph.CloseGraph();
+    std::int16_t driver = kDetectDriver;
+    std::int16_t mode = 0;
+    graph.InitGraph(driver, mode, "");
+    EXPECT_TRUE(LitPixels(graph.Pixels()).empty());
+  }
+}
+
 TEST(GraphicsDeviceInit, FailsWithoutADisplayAndShowsNothing) {
   MemoryConsoleIo io{""};
   Console console{io};
