@@ -1,6 +1,6 @@
-// dampplot-png: the plot of a run as a picture, or its samples as text, without a window. The six
-// values come as options; the computation and the drawing are those of the interactive program,
-// on the window-less device with a console whose pauses take no time.
+// dampplot-png: the plot of a run as a picture, the whole show as an animated one, or the samples
+// as text, without a window. The six values come as options; the computation and the drawing are
+// those of the interactive program (PictureRun).
 #include <unistd.h>
 
 #include <cstdio>
@@ -10,12 +10,10 @@
 
 #include "devices/png/png_image.h"
 #include "driver/command_line.h"
-#include "driver/phase_runner.h"
 #include "driver/run_steps.h"
-#include "platform/console/memory_console_io.h"
-#include "platform/windowless_devices.h"
 #include "session/plot_session.h"
 #include "tools/output_file.h"
+#include "tools/picture_run.h"
 #include "tools/png_options.h"
 #include "tools/png_tool_texts.h"
 
@@ -33,62 +31,6 @@ void PrintTryHelp() {
                kPngToolName.data());
 }
 
-// Everything the run needs, as the interactive program has it, but with a window that is never
-// shown and a console whose input is a few keys for the splash's wait.
-class PictureRun {
- public:
-  explicit PictureRun(const PngOptions& options)
-      : io_("   ", MemoryConsoleIo::InputKind::kPiped), devices_(io_) {
-    session_.IntervalStart = options.interval_start;
-    session_.IntervalEnd = options.interval_end;
-    session_.Amplitude = options.amplitude;
-    session_.Decay = options.decay;
-    session_.ExpShift = options.exp_shift;
-    session_.Frequency = options.frequency;
-  }
-
-  // The exit status of the phases: 0, or the run-time error reported on standard error.
-  int Compute() {
-    return Shown(phases_.Run([this] { RunStepsOf(RunPart::kComputation); }));
-  }
-
-  int Draw(bool splash) {
-    int status =
-        phases_.Run([this, splash] { RunStepsOf(splash ? RunPart::kSplash : RunPart::kPlot); });
-    // "Graph Error" ends the program with status 0, but here no picture could be made.
-    if (status == 0 && session_.GraphStatus != 0) status = kOutputFailedStatus;
-    return Shown(status);
-  }
-
-  const PlotSession& Session() const { return session_; }
-  const Framebuffer& Picture() const { return devices_.graph.Pixels(); }
-
- private:
-  void RunStepsOf(RunPart part) {
-    for (const PhaseStep& step : RunSteps(part)) RunStep(step, phases_, session_, platform_);
-  }
-
-  // What the console would have shown (the run-time error message, "Graph Error") is the
-  // tool's diagnostic, so it goes to standard error, followed by the lines dampplot writes
-  // there (the reason of the error).
-  int Shown(int status) {
-    const std::string& shown = io_.Output();
-    if (!shown.empty()) {
-      std::fwrite(shown.data(), 1, shown.size(), stderr);
-      if (shown.back() != '\n') std::fputc('\n', stderr);
-    }
-    for (const std::string& line : io_.Messages()) std::fprintf(stderr, "%s\n", line.c_str());
-    io_.ClearMessages();
-    return status;
-  }
-
-  PlotSession session_;
-  MemoryConsoleIo io_;
-  WindowlessDevices devices_;
-  Platform& platform_ = devices_.platform;
-  PhaseRunner phases_{devices_.console};
-};
-
 int WriteOutput(const std::string& path, const std::function<bool(std::FILE*)>& write) {
   const std::string failure = WriteFileWhole(path, write);
   if (failure.empty()) return 0;
@@ -96,11 +38,43 @@ int WriteOutput(const std::string& path, const std::function<bool(std::FILE*)>& 
   return kOutputFailedStatus;
 }
 
+PlotSession ValuesOf(const PngOptions& options) {
+  PlotSession values;
+  values.IntervalStart = options.interval_start;
+  values.IntervalEnd = options.interval_end;
+  values.Amplitude = options.amplitude;
+  values.Decay = options.decay;
+  values.ExpShift = options.exp_shift;
+  values.Frequency = options.frequency;
+  return values;
+}
+
+// The show ends where the window would have stopped: a run-time error of the plot still leaves
+// a file, and the tool's status is the error's, as for the still picture.
+int WriteAnimation(const PngOptions& options) {
+  const RecordedShow show = RecordShow(ValuesOf(options), options.scale);
+  if (show.png.empty()) {
+    if (show.status != 0) return show.status;
+    PrintError("cannot make the animation: out of memory");
+    return kOutputFailedStatus;
+  }
+  if (const int written = WriteOutput(options.output,
+                                      [&show](std::FILE* out) {
+                                        return std::fwrite(show.png.data(), 1, show.png.size(),
+                                                           out) == show.png.size();
+                                      });
+      written != 0) {
+    return written;
+  }
+  return show.status;
+}
+
 int Run(const PngOptions& options) {
-  PictureRun run(options);
+  if (options.animation) return WriteAnimation(options);
+  PictureRun run(ValuesOf(options));
   // The splash shows nothing of the run's values: only the plot and the table need them.
   if (!options.splash) {
-    if (const int status = run.Compute(); status != 0) return status;
+    if (const int status = run.Run(RunPart::kComputation); status != 0) return status;
   }
 
   if (options.table) {
@@ -110,7 +84,10 @@ int Run(const PngOptions& options) {
     });
   }
 
-  if (const int status = run.Draw(options.splash); status != 0) return status;
+  int status = run.Run(options.splash ? RunPart::kSplash : RunPart::kPlot);
+  // "Graph Error" ends the program with status 0, but here no picture could be made.
+  if (status == 0 && run.Session().GraphStatus != 0) status = kOutputFailedStatus;
+  if (status != 0) return status;
   const std::vector<PngText> texts = PictureTexts(run.Session(), options.splash);
   return WriteOutput(options.output, [&run, &options, &texts](std::FILE* out) {
     return WritePng(run.Picture(), options.scale, out, nullptr, texts);

@@ -23,6 +23,7 @@ enum Code : int {
   kOutput,
   kTable,
   kSplash,
+  kAnimation,
   kScale,
   kHelp,
   kVersion,
@@ -36,6 +37,7 @@ constexpr option kLongOptions[] = {
     {"output", required_argument, nullptr, kOutput},
     {"table", no_argument, nullptr, kTable},
     {"splash", no_argument, nullptr, kSplash},
+    {"animation", no_argument, nullptr, kAnimation},
     {"scale", required_argument, nullptr, kScale},
     {"help", no_argument, nullptr, kHelp},
     {"version", no_argument, nullptr, kVersion},
@@ -199,6 +201,7 @@ constexpr OptionRule kRules[] = {
     {kOutput, "-o", ReadOutput},
     {kTable, "--table", SetFlag, nullptr, &PngOptions::table},
     {kSplash, "--splash", SetFlag, nullptr, &PngOptions::splash},
+    {kAnimation, "--animation", SetFlag, nullptr, &PngOptions::animation},
     {kScale, "--scale", ReadScaleOption},
     {'h', "-h", AnswerHelp},
     {kHelp, "--help", AnswerHelp},
@@ -215,6 +218,9 @@ std::string Refused(int code, const char* arg) {
 
 // What the options ask for once they are all read: the values they need, and no conflict.
 PngCommandLine Checked(OptionsRead& read) {
+  if (read.options.animation && (read.options.table || read.options.splash)) {
+    return UsageError("--animation writes the whole show to a file: no --table or --splash");
+  }
   // The splash shows none of the six values.
   if (!read.options.splash) {
     for (std::size_t k = 0; k < kValueRules; ++k) {
@@ -228,7 +234,8 @@ PngCommandLine Checked(OptionsRead& read) {
       return UsageError("--table writes text to standard output: no -o, --splash or --scale");
     }
   } else if (!output_given) {
-    return UsageError("missing option -o (or --table)");
+    return UsageError(read.options.animation ? "missing option -o"
+                                             : "missing option -o (or --table)");
   }
   PngCommandLine result;
   result.options = read.options;
@@ -289,6 +296,8 @@ PngCommandLine ParsePngCommandLine(std::span<const std::string_view> args) {
 std::string_view PngUsage() {
   return "usage: dampplot-png --start=X --end=X -A X -a X -b X -c X (-o FILE | --table) "
          "[--scale=N]\n"
+         "   or: dampplot-png --start=X --end=X -A X -a X -b X -c X --animation -o FILE "
+         "[--scale=N]\n"
          "   or: dampplot-png --splash -o FILE [--scale=N]";
 }
 
@@ -303,6 +312,10 @@ std::string PngHelp() {
          "               the PNG file to write, replaced whole (a link is followed); a device\n"
          "               or a FIFO is written in place; - writes to standard output\n"
          "  --splash     the splash screen instead of the plot; needs none of the six values\n"
+         "  --animation  the whole show instead of the plot, as an animated PNG played once:\n"
+         "               the splash with its sweep, the plot screen and the curves stroke by\n"
+         "               stroke, each frame shown as long as the window shows it, ending on\n"
+         "               the finished plot; a viewer without animation shows the splash\n"
          "  --scale=N    every pixel becomes N x N pixels (1 to 16)\n"
          "  --table      no picture: the samples as tab-separated text on standard output:\n"
          "               '#' lines with the values and the range (YMin, YMax), a header row\n"
@@ -314,7 +327,9 @@ std::string PngHelp() {
          "Exit status: 0 done; 1 the output could not be written (no file is left behind);\n"
          "2 a missing, unknown or conflicting option, or -o - onto a terminal; 106 a value\n"
          "that is not a number, or one out of range;\n"
-         "200, 205, 207 a run-time error of the computation or the plot, as in dampplot.\n"
+         "200, 205, 207 a run-time error of the computation or the plot, as in dampplot;\n"
+         "with --animation an error of the plot still writes the show up to where the\n"
+         "window stops.\n"
          "A pipe or FIFO whose reader has gone ends the tool by SIGPIPE, as it does other tools\n"
          "(a shell shows 141); where SIGPIPE is ignored, that is a failed write, status 1.\n"
          "A file is written under a temporary name beside it (.FILE.XXXXXX), then renamed; a\n"

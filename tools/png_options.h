@@ -1,5 +1,6 @@
 // The command line of dampplot-png: the six values of a run in the dialogue's number syntax, and
-// what to write (a picture of the plot or of the splash, or the samples as text).
+// what to write (a picture of the plot or of the splash, the whole show as an animated picture,
+// or the samples as text).
 #pragma once
 
 #include <span>
@@ -7,10 +8,9 @@
 #include <string_view>
 
 #include "numerics/real.h"
+#include "tools/png_tool_texts.h"
 
 namespace dampplot {
-
-inline constexpr std::string_view kPngToolName = "dampplot-png";
 
 // Exit statuses of the command line itself (a run-time error exits with its own number).
 inline constexpr int kUsageStatus = 2;
@@ -19,14 +19,15 @@ inline constexpr int kOutputFailedStatus = 1;
 struct PngOptions {
   Real interval_start;
   Real interval_end;
-  Real amplitude;       // A
-  Real decay;           // a
-  Real exp_shift;       // b
-  Real frequency;       // c
-  bool table = false;   // the samples as text on standard output instead of a picture
-  bool splash = false;  // a picture of the splash screen instead of the plot
-  int scale = 1;        // each screen pixel becomes scale x scale pixels
-  std::string output;   // the picture's file; "-" is standard output
+  Real amplitude;          // A
+  Real decay;              // a
+  Real exp_shift;          // b
+  Real frequency;          // c
+  bool table = false;      // the samples as text on standard output instead of a picture
+  bool splash = false;     // a picture of the splash screen instead of the plot
+  bool animation = false;  // the whole show as an animated picture instead of the plot
+  int scale = 1;           // each screen pixel becomes scale x scale pixels
+  std::string output;      // the picture's file; "-" is standard output
 };
 
 struct PngCommandLine {

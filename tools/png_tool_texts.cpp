@@ -6,7 +6,6 @@
 
 #include "driver/window_title.h"
 #include "numerics/real_text.h"
-#include "tools/png_options.h"
 
 namespace dampplot {
 namespace {

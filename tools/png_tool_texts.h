@@ -3,12 +3,15 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "devices/png/png_image.h"
 #include "session/plot_session.h"
 
 namespace dampplot {
+
+inline constexpr std::string_view kPngToolName = "dampplot-png";
 
 // '#' comment lines (the program, the six values, YMin and YMax), the header row x, f1, f2, f3
 // and the 200 samples, tab-separated, every value in the 17-character form of the labels.

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "platform/graphics/framebuffer.h"
+
 namespace dampplot {
 namespace {
 
@@ -26,22 +28,32 @@ void AppendBigEndian16(std::string& out, std::uint16_t value) {
 
 PngFile::PngFile() : bytes_(kSignature) {}
 
-void PngFile::Chunk(std::string_view type, std::string_view data) {
-  AppendBigEndian32(bytes_, static_cast<std::uint32_t>(data.size()));
-  const std::size_t typed = bytes_.size();
-  bytes_.append(type).append(data);
-  const auto* checked = reinterpret_cast<const Bytef*>(bytes_.data() + typed);
-  AppendBigEndian32(bytes_, static_cast<std::uint32_t>(
-                                crc32(0, checked, static_cast<uInt>(type.size() + data.size()))));
+void AppendPngChunk(std::string& out, std::string_view type, std::string_view data) {
+  AppendBigEndian32(out, static_cast<std::uint32_t>(data.size()));
+  const std::size_t typed = out.size();
+  out.append(type).append(data);
+  const auto* checked = reinterpret_cast<const Bytef*>(out.data() + typed);
+  AppendBigEndian32(out, static_cast<std::uint32_t>(
+                             crc32(0, checked, static_cast<uInt>(type.size() + data.size()))));
 }
 
-void PngFile::Header(std::uint32_t width, std::uint32_t height, int bit_depth) {
+void PngFile::Chunk(std::string_view type, std::string_view data) {
+  AppendPngChunk(bytes_, type, data);
+}
+
+void PngFile::IndexedHeader(std::uint32_t width, std::uint32_t height) {
   std::string header;
   AppendBigEndian32(header, width);
   AppendBigEndian32(header, height);
   // Bit depth, colour type, then deflate compression, adaptive filtering, no interlace: all 0.
-  header += {static_cast<char>(bit_depth), static_cast<char>(kPngPaletteColour), 0, 0, 0};
+  header += {static_cast<char>(kPngIndexBits), static_cast<char>(kPngPaletteColour), 0, 0, 0};
   Chunk("IHDR", header);
+  std::string palette;
+  for (const Rgb& colour : kStandardPalette) {
+    palette +=
+        {static_cast<char>(colour.r), static_cast<char>(colour.g), static_cast<char>(colour.b)};
+  }
+  Chunk("PLTE", palette);
 }
 
 void PngFile::Text(std::string_view keyword, std::string_view text) {

@@ -1,6 +1,7 @@
 #!/usr/bin/python3
 """dampplot-png's output onto what is not a new plain file: every kind of -o target, the
-temporary file it writes through when ended meanwhile, and standard output a terminal.
+temporary file it writes through when ended meanwhile, and standard output a terminal; for the
+still picture and for the animated one (--animation) alike.
 
     png_tool_cases.py --binary dampplot --png-tool dampplot-png --close-window x_close_window CASE
 """
@@ -20,14 +21,16 @@ from run_checks import EXIT_TIMEOUT, blank_rows, expect_screen, main  # noqa: E4
 # --- dampplot-png's output targets ---------------------------------------------------------
 
 PNG_TYPICAL = ["--start", "0", "--end", "10", "-A", "2", "-a", "0.5", "-b", "0", "-c", "3"]
+# What the tool writes: the plot, or the whole show as an animated picture.
+PNG_FORMS = {"the plot": [], "the show": ["--animation"]}
 PNG_TIMEOUT = 20.0
 LONG_NAME = "p" * 246 + ".png"  # 250 bytes: a legal name, with no room for 8 more
 
 
-def run_png(case, target, stdout=subprocess.PIPE, ignore_sigpipe=False):
+def run_png(case, target, form, stdout=subprocess.PIPE, ignore_sigpipe=False):
     def ignoring():
         signal.signal(signal.SIGPIPE, signal.SIG_IGN)
-    return subprocess.run([case.options.png_tool, *PNG_TYPICAL, "-o", target],
+    return subprocess.run([case.options.png_tool, *PNG_TYPICAL, *form, "-o", target],
                           stdin=subprocess.DEVNULL, stdout=stdout, stderr=subprocess.PIPE,
                           timeout=PNG_TIMEOUT, check=False,
                           preexec_fn=ignoring if ignore_sigpipe else None)
@@ -122,7 +125,7 @@ OUTPUT_TARGETS = [
 ]
 
 
-def check_output_target(case, target, picture):
+def check_output_target(case, target, form, picture):
     with tempfile.TemporaryDirectory() as folder:
         if target.made is made_device and os.geteuid() != 0:
             return [f"{target.what}: needs root to make the device, not checked"], []
@@ -135,8 +138,8 @@ def check_output_target(case, target, picture):
             stdout_read, stdout = os.pipe()
             os.close(stdout_read)
         try:
-            run = run_png(case, os.path.join(folder, name) if name != "-" else name, stdout,
-                          target.ignore_sigpipe)
+            run = run_png(case, os.path.join(folder, name) if name != "-" else name, form,
+                          stdout, target.ignore_sigpipe)
         except BaseException:
             # A tool that never opened the FIFO leaves its reader blocked in open.
             if reader is not None:
@@ -181,21 +184,22 @@ def check_output_target(case, target, picture):
 
 def png_output_targets(case):
     """Every -o target of the table, each in a private folder, against the picture the tool
-    writes to a new regular file."""
-    with tempfile.TemporaryDirectory() as folder:
-        reference = os.path.join(folder, "plot.png")
-        made = run_png(case, reference)
-        if made.returncode != 0:
-            raise AssertionError(f"the reference picture: status {made.returncode}, "
-                                 f"{made.stderr!r}")
-        with open(reference, "rb") as written:
-            picture = written.read()
+    writes to a new regular file, for each form of picture."""
     failures = []
-    for target in OUTPUT_TARGETS:
-        notes, problems = check_output_target(case, target, picture)
-        for note in notes:
-            print(note)
-        failures += problems
+    for form_name, form in PNG_FORMS.items():
+        with tempfile.TemporaryDirectory() as folder:
+            reference = os.path.join(folder, "plot.png")
+            made = run_png(case, reference, form)
+            if made.returncode != 0:
+                raise AssertionError(f"the reference picture of {form_name}: status "
+                                     f"{made.returncode}, {made.stderr!r}")
+            with open(reference, "rb") as written:
+                picture = written.read()
+        for target in OUTPUT_TARGETS:
+            notes, problems = check_output_target(case, target, form, picture)
+            for note in notes:
+                print(note)
+            failures += [f"{form_name}, {problem}" for problem in problems]
     if failures:
         raise AssertionError("-o targets:\n  " + "\n  ".join(failures))
 
@@ -242,22 +246,29 @@ def ended_while_writing(number):
     return run
 
 
-def beyond_the_file_size_limit(case, folder):
-    def one_block():  # as `ulimit -f 1` would
-        resource.setrlimit(resource.RLIMIT_FSIZE, (1024, 1024))
-    done = subprocess.run([case.options.png_tool, *PNG_TYPICAL, "-o",
-                           os.path.join(folder, "out.png")], stdin=subprocess.DEVNULL,
-                          capture_output=True, timeout=PNG_TIMEOUT, preexec_fn=one_block)
-    return done.returncode, ""
+def beyond_the_file_size_limit(form):
+    def run(case, folder):
+        def one_block():  # as `ulimit -f 1` would
+            resource.setrlimit(resource.RLIMIT_FSIZE, (1024, 1024))
+        done = subprocess.run([case.options.png_tool, *PNG_TYPICAL, *form, "-o",
+                               os.path.join(folder, "out.png")], stdin=subprocess.DEVNULL,
+                              capture_output=True, timeout=PNG_TIMEOUT, preexec_fn=one_block)
+        return done.returncode, ""
+    return run
 
 
 # (what, how the write is ended, the status expected). No temporary file may be left beside the
-# output, nor a partial output: the folder is empty afterwards.
+# output, nor a partial output: the folder is empty afterwards. The show is made before its file
+# is opened and written in a moment, too short to be stopped in; the file size limit ends it
+# there all the same.
 PNG_TEMPORARIES = (
     ("SIGTERM while writing", ended_while_writing(signal.SIGTERM), -signal.SIGTERM),
     ("SIGINT while writing", ended_while_writing(signal.SIGINT), -signal.SIGINT),
     ("SIGHUP while writing", ended_while_writing(signal.SIGHUP), -signal.SIGHUP),
-    ("the file size limit (ulimit -f 1)", beyond_the_file_size_limit, -signal.SIGXFSZ),
+    ("the file size limit (ulimit -f 1)", beyond_the_file_size_limit(PNG_FORMS["the plot"]),
+     -signal.SIGXFSZ),
+    ("the file size limit (ulimit -f 1) for the show",
+     beyond_the_file_size_limit(PNG_FORMS["the show"]), -signal.SIGXFSZ),
 )
 
 

@@ -159,6 +159,16 @@ TEST(PngOptions, UsageErrorsHaveStatus2AndSayWhatIsWrong) {
       {TypicalWith({"-o", ""}), "option -o needs a file name, or - for standard output"},
       {with_tail({"--table"}),
        "--table writes text to standard output: no -o, --splash or --scale"},
+      {with_tail({"--animation", "--splash"}),
+       "--animation writes the whole show to a file: no --table or --splash"},
+      {Without(with_tail({"--animation", "--table"}), "-o"),
+       "--animation writes the whole show to a file: no --table or --splash"},
+      {{"--splash", "--animation", "-o", "show.png"},
+       "--animation writes the whole show to a file: no --table or --splash"},
+      {Without(with_tail({"--animation"}), "-o"), "missing option -o"},
+      {Without(with_tail({"--animation"}), "-c"), "missing option -c"},
+      {with_tail({"--animation", "--animation"}), "option --animation given twice"},
+      {with_tail({"--animation=1"}), "option --animation takes no value"},
       {with_tail({"--scale", "0"}), "--scale takes a whole number from 1 to 16, not '0'"},
       {with_tail({"--scale", "17"}), "--scale takes a whole number from 1 to 16, not '17'"},
       {with_tail({"--scale", "2x"}), "--scale takes a whole number from 1 to 16, not '2x'"},
@@ -189,6 +199,15 @@ TEST(PngOptions, TableSplashAndScale) {
   EXPECT_TRUE(picture.options.splash);
   EXPECT_EQ(picture.options.scale, 16);
   EXPECT_EQ(picture.options.output, "-");
+}
+
+TEST(PngOptions, TheShowTakesTheSixValuesAFileAndAScale) {
+  const PngCommandLine show = Parse(TypicalWith({"--animation", "--scale=3"}));
+  ASSERT_EQ(show.kind, PngCommandLine::Kind::kRun) << show.error;
+  EXPECT_TRUE(show.options.animation);
+  EXPECT_FALSE(show.options.splash);
+  EXPECT_EQ(show.options.scale, 3);
+  EXPECT_FALSE(Parse(TypicalWith()).options.animation);
 }
 
 // Every spelling getopt_long takes for an option means the same as the plain one.

@@ -1,0 +1,66 @@
+#include "tools/picture_run.h"
+
+#include <cstdio>
+
+#include "tools/png_tool_texts.h"
+
+namespace dampplot {
+
+PictureRun::PictureRun(const PlotSession& values, AnimatedPng* animation)
+    // A few keys for the waits of the splash and the end; the run reads no line.
+    : io_("   ", MemoryConsoleIo::InputKind::kPiped),
+      console_(io_),
+      recording_(animation != nullptr ? std::make_optional<AnimationScreen>(io_, *animation)
+                                      : std::nullopt),
+      graph_(recording_ ? static_cast<Screen&>(*recording_) : headless_, console_) {
+  session_.IntervalStart = values.IntervalStart;
+  session_.IntervalEnd = values.IntervalEnd;
+  session_.Amplitude = values.Amplitude;
+  session_.Decay = values.Decay;
+  session_.ExpShift = values.ExpShift;
+  session_.Frequency = values.Frequency;
+}
+
+int PictureRun::Run(RunPart part) {
+  return Shown(phases_.Run([this, part] {
+    for (const PhaseStep& step : RunSteps(part)) RunStep(step, phases_, session_, platform_);
+  }));
+}
+
+void PictureRun::PressKey() {
+  if (recording_) recording_->Flush();
+  io_.AdvanceClock(kKeyPressStandIn);
+}
+
+// What the console would have shown (the run-time error message, "Graph Error") is the tool's
+// diagnostic, so it goes to standard error, followed by the lines dampplot writes there.
+int PictureRun::Shown(int status) {
+  const std::string& shown = io_.Output();
+  if (!shown.empty()) {
+    std::fwrite(shown.data(), 1, shown.size(), stderr);
+    if (shown.back() != '\n') std::fputc('\n', stderr);
+  }
+  for (const std::string& line : io_.Messages()) std::fprintf(stderr, "%s\n", line.c_str());
+  io_.ClearMessages();
+  return status;
+}
+
+RecordedShow RecordShow(const PlotSession& values, int scale) {
+  AnimatedPng animation(scale);
+  PictureRun run(values, &animation);
+  RecordedShow show;
+  // The computation comes before the first window: when it fails, nothing is shown.
+  show.status = run.Run(RunPart::kComputation);
+  if (show.status != 0) return show;
+  show.status = run.Run(RunPart::kSplash);
+  const Framebuffer splash = run.Picture();
+  if (show.status == 0) {
+    run.PressKey();
+    show.status = run.Run(RunPart::kPlot);
+  }
+  run.PressKey();
+  show.png = animation.Finish(splash, run.Now(), PictureTexts(run.Session(), false));
+  return show;
+}
+
+}  // namespace dampplot
