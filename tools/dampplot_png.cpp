@@ -13,9 +13,9 @@
 #include "driver/run_steps.h"
 #include "session/plot_session.h"
 #include "tools/output_file.h"
-#include "tools/picture_run.h"
+#include "pictures/picture_run.h"
 #include "tools/png_options.h"
-#include "tools/png_tool_texts.h"
+#include "pictures/picture_texts.h"
 
 namespace dampplot {
 namespace {

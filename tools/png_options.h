@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "numerics/real.h"
-#include "tools/png_tool_texts.h"
+#include "pictures/picture_texts.h"
 
 namespace dampplot {
 

@@ -1,8 +1,8 @@
-#include "tools/picture_run.h"
+#include "pictures/picture_run.h"
 
 #include <cstdio>
 
-#include "tools/png_tool_texts.h"
+#include "pictures/picture_texts.h"
 
 namespace dampplot {
 

@@ -1,4 +1,4 @@
-#include "tools/png_tool_texts.h"
+#include "pictures/picture_texts.h"
 
 #include <array>
 #include <string_view>
