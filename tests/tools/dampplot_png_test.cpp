@@ -124,20 +124,17 @@ TEST(DampplotPng, PictureIsTheWindowLessDevicesFramebuffer) {
 
 // The README shows the typical run's plot. Compared by pixels, not bytes: its text chunks name
 // the version, and another zlib may compress the same pixels otherwise.
-TEST(DampplotPng, TheReadmePictureIsWhatTheToolDrawsForTheTypicalRun) {
+// The README's picture is the show of the typical run, byte for byte as the tool writes it today.
+TEST(DampplotPng, TheReadmePictureIsTheShowTheToolWritesForTheTypicalRun) {
   ScratchDirectory dir;
-  const std::string picture = (dir.Path() / "plot.png").string();
-  ASSERT_EQ(RunTool(kTool, Typical({"-o", picture})).status, 0);
-  const std::optional<IndexedImage> drawn = ReadIndexedPng(picture);
-  std::string error;
-  const std::optional<IndexedImage> shown = ReadIndexedPng(DAMPPLOT_README_PICTURE, &error);
-  ASSERT_TRUE(drawn.has_value());
-  ASSERT_TRUE(shown.has_value()) << error;
-  EXPECT_EQ(shown->width, drawn->width);
-  EXPECT_EQ(shown->height, drawn->height);
-  EXPECT_TRUE(shown->pixels == drawn->pixels)
-      << DAMPPLOT_README_PICTURE << " differs; after a change to the plot, draw it anew: "
-      << "dampplot-png --start=0 --end=10 -A 2 -a 0.5 -b 0 -c 3 -o docs/typical-run.png";
+  const std::string show = (dir.Path() / "show.png").string();
+  ASSERT_EQ(RunTool(kTool, Typical({"--animation", "-o", show})).status, 0);
+  const std::string written = ReadWholeFile(show);
+  ASSERT_FALSE(written.empty());
+  EXPECT_TRUE(ReadWholeFile(DAMPPLOT_README_PICTURE) == written)
+      << DAMPPLOT_README_PICTURE << " differs; after a change to the show, make it anew: "
+      << "dampplot-png --start=0 --end=10 -A 2 -a 0.5 -b 0 -c 3 --animation -o "
+         "docs/typical-run.png";
 }
 
 TEST(DampplotPng, SplashIsTheFinishedSplashScreen) {
