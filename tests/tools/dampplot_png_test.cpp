@@ -15,6 +15,7 @@
 #include "platform/graphics/graphics_device.h"
 #include "platform/graphics/screen.h"
 #include "session/sample_tables.h"
+#include "tests/support/animation_reading.h"
 #include "tests/support/png_reading.h"
 #include "tests/support/sessions.h"
 #include "tests/tools/tool_process.h"
@@ -124,14 +125,16 @@ TEST(DampplotPng, PictureIsTheWindowLessDevicesFramebuffer) {
 
 // The README shows the typical run's plot. Compared by pixels, not bytes: its text chunks name
 // the version, and another zlib may compress the same pixels otherwise.
-// The README's picture is the show of the typical run, byte for byte as the tool writes it today.
+// The README's picture is the show of the typical run as the tool writes it today: the same
+// chunks, frames, delays and pixels (the compressed bytes may differ with the zlib at hand).
 TEST(DampplotPng, TheReadmePictureIsTheShowTheToolWritesForTheTypicalRun) {
   ScratchDirectory dir;
   const std::string show = (dir.Path() / "show.png").string();
   ASSERT_EQ(RunTool(kTool, Typical({"--animation", "-o", show})).status, 0);
-  const std::string written = ReadWholeFile(show);
-  ASSERT_FALSE(written.empty());
-  EXPECT_TRUE(ReadWholeFile(DAMPPLOT_README_PICTURE) == written)
+  const ReadAnimation written = ReadAnimatedPng(ReadWholeFile(show));
+  ASSERT_EQ(written.problems, std::vector<std::string>{});
+  ASSERT_GT(written.frames.size(), 1u);
+  EXPECT_TRUE(ReadAnimatedPng(ReadWholeFile(DAMPPLOT_README_PICTURE)) == written)
       << DAMPPLOT_README_PICTURE << " differs; after a change to the show, make it anew: "
       << "dampplot-png --start=0 --end=10 -A 2 -a 0.5 -b 0 -c 3 --animation -o "
          "docs/typical-run.png";

@@ -4,134 +4,22 @@
 #include "devices/png/animated_png.h"
 
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "tests/support/animation_reading.h"
 
 namespace dampplot {
 namespace {
 
 using Clock = AnimatedPng::Clock;
 using std::chrono::milliseconds;
-
-struct ReadFrame {
-  std::uint32_t width = 0, height = 0, x = 0, y = 0;
-  double delay_ms = 0;
-  int dispose = -1, blend = -1;
-  std::vector<std::uint8_t> pixels;  // width x height indices
-};
-
-// An animated picture taken apart: its still picture, its frames, how often it plays.
-struct ReadAnimation {
-  std::uint32_t width = 0, height = 0;
-  std::uint32_t frames_told = 0, plays = 0;
-  std::vector<std::uint8_t> still;
-  std::vector<ReadFrame> frames;
-  std::vector<std::uint32_t> sequence;  // of fcTL and fdAT, in order
-  bool still_before_frames = false;
-};
-
-std::uint32_t Big32(const std::string& s, std::size_t at) {
-  return static_cast<std::uint32_t>(static_cast<std::uint8_t>(s[at])) << 24 |
-         static_cast<std::uint32_t>(static_cast<std::uint8_t>(s[at + 1])) << 16 |
-         static_cast<std::uint32_t>(static_cast<std::uint8_t>(s[at + 2])) << 8 |
-         static_cast<std::uint32_t>(static_cast<std::uint8_t>(s[at + 3]));
-}
-std::uint32_t Big16(const std::string& s, std::size_t at) {
-  return static_cast<std::uint32_t>(static_cast<std::uint8_t>(s[at])) << 8 |
-         static_cast<std::uint32_t>(static_cast<std::uint8_t>(s[at + 1]));
-}
-
-// The 4-bit indices of `width` x `height` unfiltered rows in a zlib stream.
-std::vector<std::uint8_t> Inflated(const std::string& stream, std::uint32_t width,
-                                   std::uint32_t height) {
-  const std::size_t row_bytes = (width + 1) / 2;
-  std::vector<std::uint8_t> rows((row_bytes + 1) * height);
-  uLongf size = static_cast<uLongf>(rows.size());
-  EXPECT_EQ(uncompress(rows.data(), &size, reinterpret_cast<const Bytef*>(stream.data()),
-                       static_cast<uLong>(stream.size())),
-            Z_OK);
-  EXPECT_EQ(size, rows.size());
-  std::vector<std::uint8_t> pixels;
-  for (std::uint32_t y = 0; y < height; ++y) {
-    EXPECT_EQ(rows[y * (row_bytes + 1)], 0) << "unfiltered";
-    for (std::uint32_t x = 0; x < width; ++x) {
-      const std::uint8_t byte = rows[y * (row_bytes + 1) + 1 + x / 2];
-      pixels.push_back(x % 2 == 0 ? byte >> 4 : byte & 15);
-    }
-  }
-  return pixels;
-}
-
-ReadAnimation Read(const std::string& png) {
-  ReadAnimation read;
-  EXPECT_EQ(png.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
-  std::string still_stream;
-  std::optional<ReadFrame> frame;
-  for (std::size_t at = 8; at + 12 <= png.size();) {
-    const std::uint32_t length = Big32(png, at);
-    const std::string type = png.substr(at + 4, 4);
-    const std::string body = png.substr(at + 8, length);
-    EXPECT_EQ(Big32(png, at + 8 + length),
-              crc32(0, reinterpret_cast<const Bytef*>(png.data() + at + 4), length + 4))
-        << type;
-    if (type == "IHDR") {
-      read.width = Big32(body, 0);
-      read.height = Big32(body, 4);
-      EXPECT_EQ(body[8], 4) << "4 bits to a pixel";
-      EXPECT_EQ(body[9], 3) << "palette indices";
-    } else if (type == "acTL") {
-      read.frames_told = Big32(body, 0);
-      read.plays = Big32(body, 4);
-    } else if (type == "IDAT") {
-      still_stream += body;
-      read.still_before_frames = read.frames.empty() && !frame;
-    } else if (type == "fcTL") {
-      if (frame) read.frames.push_back(*frame);
-      read.sequence.push_back(Big32(body, 0));
-      frame = ReadFrame{Big32(body, 4),
-                        Big32(body, 8),
-                        Big32(body, 12),
-                        Big32(body, 16),
-                        1000.0 * Big16(body, 20) / Big16(body, 22),
-                        body[24],
-                        body[25],
-                        {}};
-    } else if (type == "fdAT") {
-      read.sequence.push_back(Big32(body, 0));
-      EXPECT_TRUE(frame.has_value());
-      if (frame) frame->pixels = Inflated(body.substr(4), frame->width, frame->height);
-    }
-    at += 12 + length;
-  }
-  if (frame) read.frames.push_back(*frame);
-  read.still = Inflated(still_stream, read.width, read.height);
-  return read;
-}
-
-// What a viewer shows after each frame: each replaces its rectangle of the one before.
-std::vector<std::vector<std::uint8_t>> Composed(const ReadAnimation& read) {
-  std::vector<std::vector<std::uint8_t>> shown;
-  std::vector<std::uint8_t> canvas(read.width * read.height, 0);
-  for (const ReadFrame& frame : read.frames) {
-    EXPECT_EQ(frame.dispose, 0);
-    EXPECT_EQ(frame.blend, 0);
-    EXPECT_LE(frame.x + frame.width, read.width);
-    EXPECT_LE(frame.y + frame.height, read.height);
-    for (std::uint32_t y = 0; y < frame.height; ++y) {
-      for (std::uint32_t x = 0; x < frame.width; ++x) {
-        canvas[(frame.y + y) * read.width + frame.x + x] = frame.pixels[y * frame.width + x];
-      }
-    }
-    shown.push_back(canvas);
-  }
-  return shown;
-}
 
 std::vector<std::uint8_t> Scaled(const Framebuffer& frame, int scale) {
   std::vector<std::uint8_t> pixels;
@@ -184,7 +72,8 @@ TEST(AnimatedPng, EachChangeIsAFrameOfItsRectangleShownUntilTheNext) {
                                     {50, {600, 470, 639, 479}, 15},
                                     {64, {0, 0, 0, 0}, 10}},
                                    1064);
-  const ReadAnimation read = Read(recorded.png);
+  const ReadAnimation read = ReadAnimatedPng(recorded.png);
+  EXPECT_EQ(read.problems, std::vector<std::string>{});
   ASSERT_EQ(read.frames.size(), 4u);
   EXPECT_EQ(read.frames_told, 4u);
   EXPECT_EQ(read.plays, 1u);
@@ -198,9 +87,11 @@ TEST(AnimatedPng, EachChangeIsAFrameOfItsRectangleShownUntilTheNext) {
   EXPECT_EQ((std::vector<std::uint32_t>{read.frames[2].x, read.frames[2].y, read.frames[2].width,
                                         read.frames[2].height}),
             (std::vector<std::uint32_t>{600, 470, 40, 10}));
-  const auto shown = Composed(read);
+  const auto shown = ComposedFrames(read);
   for (std::size_t i = 0; i < shown.size(); ++i) {
     EXPECT_TRUE(shown[i] == Scaled(recorded.screens[i], 1)) << "frame " << i;
+    EXPECT_EQ((std::pair{read.frames[i].dispose, read.frames[i].blend}), (std::pair{0, 0}))
+        << "kept for the next frame, and replacing its rectangle";
   }
   // The still is no frame of the animation, and the chunks' numbers run on without a gap.
   EXPECT_TRUE(read.still_before_frames);
@@ -241,11 +132,11 @@ TEST(AnimatedPng, ShortAndInvisibleChangesJoinTheNextFrame) {
     SCOPED_TRACE(c.what);
     const int end = c.changes.back().ms + 1000;
     const Recorded recorded = Record(c.changes, end);
-    const ReadAnimation read = Read(recorded.png);
+    const ReadAnimation read = ReadAnimatedPng(recorded.png);
     std::vector<double> delays;
     for (const ReadFrame& frame : read.frames) delays.push_back(frame.delay_ms);
     EXPECT_EQ(delays, c.delays);
-    const auto shown = Composed(read);
+    const auto shown = ComposedFrames(read);
     ASSERT_EQ(shown.size(), c.frame_screens.size());
     for (std::size_t i = 0; i < shown.size(); ++i) {
       EXPECT_TRUE(shown[i] == Scaled(recorded.screens[c.frame_screens[i]], 1)) << "frame " << i;
@@ -264,7 +155,7 @@ TEST(AnimatedPng, RoundingOfDelaysNeverAddsUp) {
     animation.Show(*screen, {i % 640, i / 640, i % 640, i / 640}, start + i * frame);
   }
   const std::string png = animation.Finish(*screen, start + 3601 * frame, {});
-  const ReadAnimation read = Read(png);
+  const ReadAnimation read = ReadAnimatedPng(png);
   ASSERT_EQ(read.frames.size(), 3601u);
   double total = 0;
   for (const ReadFrame& f : read.frames) {
@@ -276,13 +167,13 @@ TEST(AnimatedPng, RoundingOfDelaysNeverAddsUp) {
 
 TEST(AnimatedPng, AScaledAnimationScalesEveryFrame) {
   const Recorded recorded = Record({{0, kWhole, 0}, {30, {10, 20, 12, 25}, 4}}, 1030, 3);
-  const ReadAnimation read = Read(recorded.png);
+  const ReadAnimation read = ReadAnimatedPng(recorded.png);
   EXPECT_EQ(read.width, 1920u);
   ASSERT_EQ(read.frames.size(), 2u);
   EXPECT_EQ((std::vector<std::uint32_t>{read.frames[1].x, read.frames[1].y, read.frames[1].width,
                                         read.frames[1].height}),
             (std::vector<std::uint32_t>{30, 60, 9, 18}));
-  const auto shown = Composed(read);
+  const auto shown = ComposedFrames(read);
   EXPECT_TRUE(shown[1] == Scaled(recorded.screens[1], 3));
 }
 
