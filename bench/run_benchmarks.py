@@ -10,6 +10,8 @@ run_benchmarks.py BUILD_DIR [--runs N]
   by process_timer.
 - dampplot-png's PNG writer against its floor: the typical run's whole process against a C program
   that writes the same pixels with libpng at the same zlib level (libpng_writer), alternating.
+- The whole show as an animated PNG (--animation): the file's size, its frames' bytes against the
+  pixels they hold, and the time to write it against the still plot's, alternating.
 - The computation phase alone (Google Benchmark, computation_bench).
 - The curve phase of the interactive program on the real console (curve_phase_bench).
 - Every other benchmark binary of the build's bench/ directory (its Google Benchmark rows).
@@ -125,6 +127,46 @@ def compare_with_libpng(tool, timer, writer, runs, work):
     return figures["ours"][0], figures["theirs"][0], figures["ours"][0] / figures["theirs"][0]
 
 
+def chunks(png):
+    """The chunks of a PNG file: (type, body) in order."""
+    pos, found = 8, []
+    while pos < len(png):
+        length, kind = struct.unpack(">I4s", png[pos:pos + 8])
+        found.append((kind, png[pos + 8:pos + 8 + length]))
+        pos += 12 + length
+    return found
+
+
+def animation_figures(tool, timer, runs, work):
+    """The typical run's show: its size, its frames (each fcTL and fdAT with their 12 bytes of
+    framing) against the pixels they hold, and the medians of wall time (s) of writing it and
+    the still plot, alternating."""
+    show = os.path.join(work, "show.png")
+    subprocess.run([tool, *TYPICAL_RUN, "--animation", "-o", show], check=True)
+    with open(show, "rb") as f:
+        png = f.read()
+    frames = []
+    for kind, body in chunks(png):
+        if kind == b"fcTL":
+            width, height = struct.unpack(">II", body[4:12])
+            frames.append([12 + len(body), width * height])
+        elif kind == b"fdAT":
+            frames[-1][0] += 12 + len(body)
+    # The curves' strokes: the frames after the last one that covers the screen whole (the plot
+    # screen's).
+    whole = max(i for i, f in enumerate(frames) if f[1] == 640 * 480)
+    updates = frames[whole + 1:]
+    update_bytes = sum(f[0] for f in updates)
+    pixels = sum(f[1] for f in updates)
+    times = time_pair(timer, runs, [tool, *TYPICAL_RUN, "--animation", "-o", show],
+                      [tool, *TYPICAL_RUN, "-o", os.path.join(work, "plot.png")])
+    return {
+        "bytes": len(png), "frames": len(frames), "update_frames": len(updates),
+        "bytes_per_update": update_bytes / len(updates), "pixels_per_update": pixels / len(updates),
+        "seconds": times["ours"][0], "still_seconds": times["theirs"][0],
+    }
+
+
 def google_benchmark_rows(binary):
     report = json.loads(subprocess.run([binary, "--benchmark_format=json"], check=True,
                                        capture_output=True, text=True).stdout)
@@ -165,6 +207,7 @@ def main():
         writer_runs = args.runs * 10  # a few milliseconds each, on a machine that may be busy
         ours_s, floor_s, floor_ratio = compare_with_libpng(
             tool, timer, os.path.join(bench_dir, "libpng_writer"), writer_runs, work)
+        show = animation_figures(tool, timer, args.runs, work)
     ours_ms, ours_kib = figures["ours"][0] * 1e3, figures["ours"][1]
     ours_max_kib = figures["ours_max_kib"]
     rows.append((f"dampplot-png, typical run to PNG ({args.runs} runs)",
@@ -191,6 +234,14 @@ def main():
                  f"{floor_s * 1e3:.2f} ms, dampplot-png {ours_s * 1e3:.2f} ms", "", ""))
     rows.append(("  PNG writer: dampplot-png time / libpng's", f"{floor_ratio:.2f}x", "<= 1.2x",
                  verdict(floor_ratio <= 1.2)))
+
+    rows.append((f"dampplot-png --animation, typical run: file ({show['frames']} frames)",
+                 f"{show['bytes']} bytes", "<= 100000 bytes", verdict(show["bytes"] <= 100000)))
+    rows.append((f"  its {show['update_frames']} frames of strokes: bytes each / pixels each",
+                 f"{show['bytes_per_update']:.1f} B / {show['pixels_per_update']:.1f} px", "", ""))
+    rows.append((f"  time to write it ({args.runs} runs), against the still plot",
+                 f"{show['seconds'] * 1e3:.1f} ms / {show['still_seconds'] * 1e3:.2f} ms",
+                 "< 250 ms", verdict(show["seconds"] < 0.25)))
 
     for name, value, unit in google_benchmark_rows(os.path.join(bench_dir, "computation_bench")):
         us = value * {"ns": 1e-3, "us": 1.0, "ms": 1e3, "s": 1e6}[unit]
