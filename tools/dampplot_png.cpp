@@ -11,11 +11,11 @@
 #include "devices/png/png_image.h"
 #include "driver/command_line.h"
 #include "driver/run_steps.h"
+#include "pictures/picture_run.h"
+#include "pictures/picture_texts.h"
 #include "session/plot_session.h"
 #include "tools/output_file.h"
-#include "pictures/picture_run.h"
 #include "tools/png_options.h"
-#include "pictures/picture_texts.h"
 
 namespace dampplot {
 namespace {
