@@ -8,18 +8,12 @@ namespace dampplot {
 
 PictureRun::PictureRun(const PlotSession& values, AnimatedPng* animation)
     // A few keys for the waits of the splash and the end; the run reads no line.
-    : io_("   ", MemoryConsoleIo::InputKind::kPiped),
+    : session_(values),
+      io_("   ", MemoryConsoleIo::InputKind::kPiped),
       console_(io_),
       recording_(animation != nullptr ? std::make_optional<AnimationScreen>(io_, *animation)
                                       : std::nullopt),
-      graph_(recording_ ? static_cast<Screen&>(*recording_) : headless_, console_) {
-  session_.IntervalStart = values.IntervalStart;
-  session_.IntervalEnd = values.IntervalEnd;
-  session_.Amplitude = values.Amplitude;
-  session_.Decay = values.Decay;
-  session_.ExpShift = values.ExpShift;
-  session_.Frequency = values.Frequency;
-}
+      graph_(recording_ ? static_cast<Screen&>(*recording_) : headless_, console_) {}
 
 int PictureRun::Run(RunPart part) {
   return Shown(phases_.Run([this, part] {

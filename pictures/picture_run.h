@@ -26,8 +26,8 @@ inline constexpr auto kKeyPressStandIn = std::chrono::seconds(1);
 
 class PictureRun {
  public:
-  // A run with the six values of `values` (the dialogue's fields; the rest is ignored), recording
-  // the show into `animation` when one is given.
+  // A run from `values`, a session with only the six values given, as the dialogue leaves it,
+  // recording the show into `animation` when one is given.
   explicit PictureRun(const PlotSession& values, AnimatedPng* animation = nullptr);
   PictureRun(const PictureRun&) = delete;
   PictureRun& operator=(const PictureRun&) = delete;

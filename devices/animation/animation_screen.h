@@ -20,6 +20,9 @@ class AnimationScreen final : public Screen, public ConsoleWindow, private DrawP
   // Paces on `clock`, the console's, and records into `animation`.
   AnimationScreen(SleepClock& clock, AnimatedPng& animation)
       : clock_(clock), animation_(animation), pacer_(clock, *this) {}
+  // The pacer holds on to the screen it paces.
+  AnimationScreen(const AnimationScreen&) = delete;
+  AnimationScreen& operator=(const AnimationScreen&) = delete;
 
   // Screen. Opening shows a black screen whole, as a new window does.
   bool Open(const std::string& title) override;
