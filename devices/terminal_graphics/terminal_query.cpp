@@ -83,9 +83,11 @@ void TerminalAnswerReader::Feed(std::uint8_t byte) {
     }
     return;
   }
-  if (sequence_.size() == 1 && byte == '_') {
+  if (sequence_.size() == 1 && IsStringIntroducer(byte)) {
     sequence_ += static_cast<char>(byte);
     in_string_ = true;
+    string_end_ = StringSequenceEnd(byte);
+    string_overlong_ = false;
     return;
   }
   if (in_string_) {
@@ -106,23 +108,33 @@ void TerminalAnswerReader::Feed(std::uint8_t byte) {
   Feed(byte);
 }
 
-// An application program command (ESC _ ... ESC \\): the image protocol's answer.
+// A string sequence (ESC P, X, ], ^ or _ ... ST): the image protocol's answer is taken; any
+// other, or one longer than an answer, is a reply not asked for and dropped whole.
 void TerminalAnswerReader::FeedString(std::uint8_t byte) {
-  sequence_ += static_cast<char>(byte);
-  if (sequence_.size() > kLongestStringAnswer) {
-    Finish();
+  const StringSequenceEnd::Step step = string_end_.Feed(byte);
+  if (step == StringSequenceEnd::Step::kInside) {
+    if (sequence_.size() < kLongestStringAnswer) {
+      sequence_ += static_cast<char>(byte);
+    } else {
+      string_overlong_ = true;
+    }
     return;
   }
-  if (!sequence_.ends_with("\x1b\\")) return;
-  const std::string_view body =
-      std::string_view(sequence_).substr(2, sequence_.size() - 4);  // between ESC _ and ST
-  if (body.starts_with(kImageAnswerPrefix)) {
+  in_string_ = false;
+  if (step == StringSequenceEnd::Step::kCut) {
+    // ESC right after the introducer: the Alt key was typed with it, and the ESC begins the
+    // next sequence.
+    if (sequence_.size() == 3) typed_ += sequence_.substr(0, 2);
+    sequence_.assign(1, static_cast<char>(kEscByte));
+    Feed(byte);
+    return;
+  }
+  std::string_view body = std::string_view(sequence_).substr(2);  // after ESC and introducer
+  if (byte == '\\') body.remove_suffix(1);                        // the terminator's ESC
+  if (sequence_[1] == '_' && !string_overlong_ && body.starts_with(kImageAnswerPrefix)) {
     report_.kitty = body.substr(kImageAnswerPrefix.size()) == kImageAnswerOk;
-  } else {
-    typed_ += sequence_;
   }
   sequence_.clear();
-  in_string_ = false;
 }
 
 void TerminalAnswerReader::EndSequence(std::uint8_t final_byte) {

@@ -1,8 +1,8 @@
 // Whether the terminal itself can be the graphics screen: it is asked whether it takes a 1x1
 // image by kitty's graphics protocol, for its device attributes (attribute 4: sixel graphics),
 // the size of its text area and of a character cell in pixels, and waits a short while for the
-// answers. Bytes that arrive meanwhile and are not answers are
-// keys the user typed; they go back to the console in their order.
+// answers. Bytes that arrive meanwhile and are not answers are keys the user typed; they go back
+// to the console in their order. Replies not asked for (string sequences) are dropped.
 #pragma once
 
 #include <chrono>
@@ -13,6 +13,7 @@
 
 #include "devices/terminal/graphics_terminal.h"
 #include "devices/terminal/terminal_graphics_mode.h"
+#include "platform/keys/csi.h"
 
 namespace dampplot {
 
@@ -54,7 +55,9 @@ class TerminalAnswerReader {
   TerminalReport report_;
   std::string typed_;
   std::string sequence_;    // an escape sequence under way, from its ESC
-  bool in_string_ = false;  // it is a string ended by ST, not a control sequence
+  bool in_string_ = false;  // it is a string sequence, not a control sequence
+  StringSequenceEnd string_end_;
+  bool string_overlong_ = false;  // bytes of the string were past the longest answer
 };
 
 // The terminal's window size as the system keeps it: rows and columns, and pixels when the

@@ -109,6 +109,9 @@ void KeyDecoder::Feed(std::uint8_t byte, std::vector<Key>& keys) {
     case State::kAltUtf8:
       FeedUtf8(byte, keys);
       return;
+    case State::kString:
+      FeedString(byte, keys);
+      return;
   }
 }
 
@@ -136,6 +139,11 @@ void KeyDecoder::FeedEscape(std::uint8_t byte, std::vector<Key>& keys) {
     state_ = State::kCsi;
   } else if (byte == 'O') {
     state_ = State::kSs3;
+  } else if (IsStringIntroducer(byte)) {
+    state_ = State::kString;
+    string_end_ = StringSequenceEnd(byte);
+    string_introducer_ = byte;
+    string_has_body_ = false;
   } else if (Utf8Length(byte) > 1) {
     // Alt with a character beyond ASCII: no PC key has it; its bytes are taken and dropped.
     StartUtf8(State::kAltUtf8, byte);
@@ -143,14 +151,33 @@ void KeyDecoder::FeedEscape(std::uint8_t byte, std::vector<Key>& keys) {
     // Esc with a character in the same burst: the terminal's Alt key with that character, a
     // key without a character (dropped where the PC keyboard has no code for it).
     state_ = State::kGround;
-    if (const std::optional<std::uint8_t> scan_code = AltScanCode(byte)) {
-      PushScanCode(*scan_code, keys);
-    }
+    PushAltKey(byte, keys);
   } else {
     // Esc followed by a control byte: the Esc key, then that byte.
     PushCharacter(kEscByte, keys);
     state_ = State::kGround;
     FeedGround(byte, keys);
+  }
+}
+
+void KeyDecoder::PushAltKey(std::uint8_t byte, std::vector<Key>& keys) {
+  if (const std::optional<std::uint8_t> scan_code = AltScanCode(byte)) {
+    PushScanCode(*scan_code, keys);
+  }
+}
+
+void KeyDecoder::FeedString(std::uint8_t byte, std::vector<Key>& keys) {
+  const StringSequenceEnd::Step step = string_end_.Feed(byte);
+  if (step == StringSequenceEnd::Step::kInside) {
+    if (byte != kEscByte) string_has_body_ = true;
+    return;
+  }
+  state_ = State::kGround;
+  if (step == StringSequenceEnd::Step::kCut) {
+    // Nothing came between the introducer and the next sequence: the Alt key was typed.
+    if (!string_has_body_) PushAltKey(string_introducer_, keys);
+    state_ = State::kEscape;
+    FeedEscape(byte, keys);
   }
 }
 
@@ -233,6 +260,9 @@ void KeyDecoder::FinishSequence(std::uint8_t final_byte, std::vector<Key>& keys)
 void KeyDecoder::Expire(std::vector<Key>& keys) {
   if (state_ == State::kEscape) PushCharacter(kEscByte, keys);
   if (state_ == State::kUtf8) keys.push_back(Key::Character(held_));
+  if (state_ == State::kString && !string_has_body_ && !string_end_.AtEscape()) {
+    PushAltKey(string_introducer_, keys);
+  }
   Reset();
 }
 

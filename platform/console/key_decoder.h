@@ -2,7 +2,8 @@
 // character, or as an escape sequence (arrows, function keys). The decoder turns them into the
 // keys of the console's key queue: a character as its bytes, and a key without a character as
 // its PC keyboard scan code (set 1: F1 59, Left 75, ...). Esc with a character right after it is
-// the Alt key with that character (Alt+3 is scan code 122).
+// the Alt key with that character (Alt+3 is scan code 122). A string sequence (a terminal's
+// reply) is no key: it is dropped whole, up to its end.
 #pragma once
 
 #include <cstddef>
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/keys/csi.h"
 #include "platform/keys/key.h"
 
 namespace dampplot {
@@ -26,14 +28,26 @@ class KeyDecoder {
   // for the next byte, then call Expire.
   bool Waiting() const { return state_ != State::kGround; }
   // No more bytes came in time: a lone Esc is the Esc key, a cut UTF-8 character is kept as its
-  // bytes, a cut escape sequence is dropped.
+  // bytes, a cut escape sequence or string is dropped; a string's introducer with nothing after
+  // it was the Alt key with that character.
   void Expire(std::vector<Key>& keys);
   void Reset();
 
  private:
   // kOverlong skips the rest of a sequence too long to be a key.
   // kAltUtf8 takes the rest of a character typed with Alt, which gives no key.
-  enum class State { kGround, kEscape, kCsi, kCsiBracket, kSs3, kOverlong, kUtf8, kAltUtf8 };
+  // kString drops a string sequence's body up to its end.
+  enum class State {
+    kGround,
+    kEscape,
+    kCsi,
+    kCsiBracket,
+    kSs3,
+    kOverlong,
+    kUtf8,
+    kAltUtf8,
+    kString
+  };
   // An escape sequence with more parameter bytes than this is no key; it is dropped.
   static constexpr std::size_t kMaxSequenceBytes = 16;
 
@@ -44,6 +58,9 @@ class KeyDecoder {
   void FeedOverlong(std::uint8_t byte, std::vector<Key>& keys);
   void FeedLinuxFunctionKey(std::uint8_t byte, std::vector<Key>& keys);
   void FeedUtf8(std::uint8_t byte, std::vector<Key>& keys);
+  void FeedString(std::uint8_t byte, std::vector<Key>& keys);
+  // The Alt key with a character, where the PC keyboard has one.
+  static void PushAltKey(std::uint8_t byte, std::vector<Key>& keys);
 
   void StartUtf8(State state, std::uint8_t lead);
   void FinishSequence(std::uint8_t final_byte, std::vector<Key>& keys);
@@ -51,6 +68,9 @@ class KeyDecoder {
   State state_ = State::kGround;
   std::string held_;  // bytes of the key being decoded: a sequence's parameters, a character
   std::size_t utf8_length_ = 0;
+  StringSequenceEnd string_end_;
+  std::uint8_t string_introducer_ = 0;
+  bool string_has_body_ = false;
 };
 
 }  // namespace dampplot

@@ -25,6 +25,22 @@ std::optional<std::vector<int>> CsiParameters::AllNumbers() const {
   return numbers;
 }
 
+StringSequenceEnd::Step StringSequenceEnd::Feed(std::uint8_t byte) {
+  constexpr std::uint8_t kBel = 0x07;
+  constexpr std::uint8_t kCancel = 0x18;
+  constexpr std::uint8_t kSubstitute = 0x1A;
+  if (escape_) {
+    escape_ = false;
+    return byte == '\\' ? Step::kEnded : Step::kCut;
+  }
+  if (byte == kEscByte) {
+    escape_ = true;
+    return Step::kInside;
+  }
+  if (byte == kCancel || byte == kSubstitute || (bel_ends_ && byte == kBel)) return Step::kEnded;
+  return Step::kInside;
+}
+
 std::optional<CsiParameters> ParseCsiParameters(std::string_view bytes) {
   CsiParameters parameters;
   if (!bytes.empty() && kPrivateMarkers.find(bytes.front()) != std::string_view::npos) {

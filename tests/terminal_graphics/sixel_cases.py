@@ -465,11 +465,14 @@ def terminal_closed_without_hangup(runs):
         raise AssertionError("\n".join(failures))
 
 
+# The row of the "^C" of a break at the splash: below the dialogue, which the text screen shows.
+SPLASH_BREAK_ROW = len(dialogue.TYPICAL) * 2 + 9
+
 # The break key where it raises no signal: in a session of its own, the terminal's interrupt
 # key reaches the program as its byte, 0x03. (what, when it is typed, the row of the "^C").
 BREAK_WITHOUT_CONTROLLING_TERMINAL = (
     ("in the dialogue", None, dialogue.PROMPT_ROWS[1] + 1),
-    ("at the splash", at_the_splash, len(dialogue.TYPICAL) * 2 + 9),
+    ("at the splash", at_the_splash, SPLASH_BREAK_ROW),
 )
 OWN_SESSION_WRAPPER = WRAPPER.replace('\n"$0"\n', '\nsetsid "$0"\n', 1)
 
@@ -542,6 +545,71 @@ def answers_late_or_flooded(runs):
                 run.term.type(" ")
             run.term.wait_screen(lambda s: any("status=" in line for line in s.lines()),
                                  PHASE_TIMEOUT, "the run to end")
+            expect_end(run.term, 0, 1)
+            expect_text_again(run.term)
+        except AssertionError as failure:
+            failures.append(f"{what}: {failure}")
+        finally:
+            runs.close()
+    if failures:
+        raise AssertionError("\n".join(failures))
+
+
+# --- replies not asked for -------------------------------------------------------------------
+
+# How long a key wait must still hold after a reply came, for the reply to have given no key.
+HOLDS_FOR = 1.0
+LONG_IMAGE_REPLY = b"\x1b_Gi=9;" + b"A" * 300 + b"\x1b\\"
+
+# (what, when the terminal sends it: with the answers to the first questions, at the splash's
+# key wait or at the finished plot's, the bytes). A terminal's reply is a string sequence, none
+# of whose bytes is a key: the key wait holds until a key is typed after it (the break at the
+# splash, which ends the run sooner; a space at the plot), and nothing of it reaches the shell.
+STRING_REPLIES = (
+    ("an image reply over 256 bytes with the answers", "answers", LONG_IMAGE_REPLY),
+    ("an image reply over 256 bytes at the splash", "splash", LONG_IMAGE_REPLY),
+    ("an image error despite q=2 at the splash", "splash",
+     b"\x1b_Gi=1;ENOENT:No such image\x1b\\"),
+    ("a setting's report at the splash", "splash", b"\x1bP1$r0m\x1b\\"),
+    ("a privacy message at the splash", "splash", b"\x1b^pm\x1b\\"),
+    ("a capability's report at the finished plot", "plot", b"\x1bP1+r544e=787465726d\x1b\\"),
+    ("a colour ended by BEL at the finished plot", "plot", b"\x1b]11;rgb:0000/0000/0000\x07"),
+    ("a start of string at the finished plot", "plot", b"\x1bXsome text\x1b\\"),
+)
+
+
+def expect_key_wait_holds(run, what, leaves):
+    """Nothing ends the key wait for HOLDS_FOR seconds: graphics mode is left `leaves` times."""
+    time.sleep(HOLDS_FOR)
+    if run.stream().count(sixel_stream.LEAVE_GRAPHICS) != leaves:
+        raise AssertionError(f"the {what} ended without a key\n" + run.term.dump())
+
+
+def string_replies(runs):
+    failures = []
+    for what, when, reply in STRING_REPLIES:
+        run = runs.start(lambda n, first=reply if when == "answers" else b"":
+                         (first if n == 0 else b"") + sixel_stream.XTERM_ANSWERS)
+        try:
+            answer_dialogue(run)
+            run.wait_for(sixel_stream.ENTER_GRAPHICS, 1)
+            run.wait_quiet(QUIET_SPLASH)
+            if when == "splash":
+                run.term.type(reply)
+            expect_key_wait_holds(run, "splash", 0)
+            if when != "plot":
+                run.term.type(dialogue.CTRL_C)
+                expect_end(run.term, 255, SPLASH_BREAK_ROW + 1)
+                if run.term.lines()[SPLASH_BREAK_ROW - 1] != "^C":
+                    raise AssertionError("no \"^C\" on the text screen\n" + run.term.dump())
+                continue
+            run.term.type(" ")
+            run.wait_for(sixel_stream.ENTER_GRAPHICS, 2)
+            run.wait_quiet(QUIET_PLOT)
+            if when == "plot":
+                run.term.type(reply)
+            expect_key_wait_holds(run, "finished plot", 1)
+            run.term.type(" ")
             expect_end(run.term, 0, 1)
             expect_text_again(run.term)
         except AssertionError as failure:
@@ -731,6 +799,7 @@ CASES = {
     "terminated_during_the_curves": (terminated_during_the_curves, xterm_answers),
     "xterm_typical_run": (xterm_typical_run, "xterm"),
     "answers_late_or_flooded": (answers_late_or_flooded, "table"),
+    "string_replies": (string_replies, "table"),
     "signals_on_a_stalled_terminal": (signals_on_a_stalled_terminal, "table"),
     "terminal_closed_without_hangup": (terminal_closed_without_hangup, "table"),
     "break_without_controlling_terminal": (break_without_controlling_terminal, "table"),

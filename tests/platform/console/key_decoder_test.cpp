@@ -122,6 +122,70 @@ TEST(KeyDecoder, UnknownCutOrOverlongSequencesLeaveNothing) {
   EXPECT_EQ(Decode("\x1b[1\r"), "\r");
 }
 
+// A terminal's replies come as string sequences (an image protocol's answers and errors, a
+// setting's report, a colour): none of their bytes is a key, whatever their length.
+TEST(KeyDecoder, StringSequencesAreDroppedWholeUpToTheirEnd) {
+  const struct {
+    const char* what;
+    std::string bytes;
+    std::string codes;
+  } cases[] = {
+      {"an image reply over 256 bytes", "\x1b_Gi=31;" + std::string(300, 'A') + "\x1b\\x", "x"},
+      {"an image error despite q=2", "\x1b_Gi=7;ENOENT:No such image\x1b\\ ", " "},
+      {"a setting's report", "\x1bP1$r0;1m\x1b\\q", "q"},
+      {"a terminal capability's report", "\x1bP1+r544e=787465726d\x1b\\", ""},
+      {"a colour, ended by BEL",
+       "\x1b]11;rgb:0000/0000/0000\x07"
+       "a",
+       "a"},
+      {"a colour, ended by ST",
+       "\x1b]10;rgb:ffff/ffff/ffff\x1b\\"
+       "a",
+       "a"},
+      {"a privacy message",
+       "\x1b^private\x1b\\"
+       "b",
+       "b"},
+      {"a start of string",
+       "\x1bXsome text\x1b\\"
+       "c",
+       "c"},
+      {"BEL inside a device control string",
+       "\x1bPab\x07"
+       "cd\x1b\\"
+       "e",
+       "e"},
+      {"cancelled by CAN",
+       "\x1bPabc\x18"
+       "d",
+       "d"},
+      {"cancelled by SUB",
+       "\x1b_Gabc\x1a"
+       "d",
+       "d"},
+      {"cut by the next escape sequence", "\x1b_Gabc\x1b[A", Extended(72)},
+      {"cut by the end of the input", "\x1b_Gi=31;OK", ""},
+      // Nothing after the introducer: the Alt key with that character, as before.
+      {"Alt+P alone", "\x1bP", Extended(25)},
+      {"Alt+_ alone", "\x1b_", Extended(130)},
+      {"Alt+] then an arrow", "\x1b]\x1b[A", Extended(27) + Extended(72)},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Decode(c.bytes), c.codes) << c.what;
+  }
+}
+
+TEST(KeyDecoder, AStringSplitAcrossReadsIsStillDroppedWhole) {
+  KeyDecoder decoder;
+  std::vector<Key> keys;
+  for (const char byte : "\x1bP1$r0m\x1b"s) decoder.Feed(static_cast<std::uint8_t>(byte), keys);
+  EXPECT_TRUE(decoder.Waiting()) << "a string under way waits for its end";
+  decoder.Feed('\\', keys);
+  EXPECT_FALSE(decoder.Waiting());
+  decoder.Feed('z', keys);
+  EXPECT_EQ(Codes(keys), "z");
+}
+
 TEST(KeyDecoder, NulIsCtrlAtAndOtherBytesPassAsTheyAre) {
   EXPECT_EQ(Decode("\0"s), Extended(3));
   EXPECT_EQ(Decode("a\x01\x7f\r\n\x1a"), "a\x01\x7f\r\n\x1a");
