@@ -6,7 +6,9 @@ written to the terminal in all and from entering graphics mode for the splash to
 after the plot, the images sent, the splash from its cleared screen to its key prompt (the
 sweep, goal about 1 s), and the curve phase: from the image of the first stroke of the green
 curve to the image of the last stroke of the yellow one, as the terminal receives them (goal
-596 pauses of 14 ms, 8.344 s; the first pause comes before the first stroke), and its bytes.
+596 pauses of 14 ms, 8.344 s; the first pause comes before the first stroke), its bytes, the
+bytes of the update images alone in it (kitty: those of the top layer, not the whole screens
+or patches that stand for earlier updates, nor the deletions), and the ratio of the two.
 
     /usr/bin/python3 bench/terminal_graphics_run.py --binary build/driver/dampplot \
         [--runs 3] [--protocol sixel|kitty|both]
@@ -76,26 +78,28 @@ def kitty_rgb(keys, payload):
 
 
 def sixel_images(stream, start, end):
-    """(start, end, curve stroke colours or None) of each image between start and end."""
+    """(start, end, curve stroke colours or None, 0) of each image between start and end."""
     found = []
     for m in IMAGE.finditer(stream, start, end):
         colours = re.findall(rb"#(\d+);", m.group(3))
         stroke = int(m.group(2)) <= PLOT_AREA_BOTTOM + 6 and colours
         found.append((m.start(), stream.index(b"\x1b\\", m.end()) + 2,
-                      b"10" in colours if stroke else None))
+                      b"10" in colours if stroke else None, 0))
     return found
 
 
 def kitty_images(stream, start, end):
+    """(start, end, green or None for the whole screen, layer) of each image."""
     found = []
     for m in KITTY_IMAGE.finditer(stream, start, end):
         payload = m.group(3) + b"".join(KITTY_CHUNK.findall(m.group(4)))
-        update = b"z=1" in m.group(2)
+        layer = int(re.search(rb"z=(\d+)", m.group(2)).group(1))
+        placed = m.group(1) is not None  # at a cell, not the whole screen at the corner
         green = False
-        if update:
+        if placed:
             rgb = kitty_rgb(m.group(2), payload)
             green = any(rgb[i:i + 3] == GREEN for i in range(0, len(rgb), 3))
-        found.append((m.start(), m.end(), green if update else None))
+        found.append((m.start(), m.end(), green if placed else None, layer))
     return found
 
 
@@ -127,10 +131,16 @@ def one_run(binary, protocol):
         splash_images = find_images(stream, splash_start, splash_end)
         plot_start = stream.index(enter, splash_start + 1)
         plot_images = find_images(stream, plot_start, len(stream))
-        strokes = [(at, end, green) for at, end, green in plot_images if green is not None]
+        strokes = [(at, end, green) for at, end, green, _layer in plot_images
+                   if green is not None]
         first = next(at for at, _end, green in strokes if green)
         last_start, last_end = strokes[-1][0], strokes[-1][1]
         graphics = stream[splash_start:stream.rindex(leave)]
+        # The updates themselves, the floor of what the curves cost: the images of the top
+        # layer (for sixel, every image).
+        top = max(layer for _at, _end, _green, layer in plot_images)
+        update_bytes = sum(end - at for at, end, _green, layer in plot_images
+                           if layer == top and first <= at < last_end)
         return {
             "bytes in all": len(stream),
             "bytes of graphics": len(graphics),
@@ -138,6 +148,8 @@ def one_run(binary, protocol):
             "splash s": arrival(term, splash_images[-1][0]) - arrival(term, splash_images[0][0]),
             "curve phase s": arrival(term, last_start) - arrival(term, first),
             "curve phase bytes": last_end - first,
+            "curve update bytes": update_bytes,
+            "curve bytes/updates": (last_end - first) / update_bytes,
         }
     finally:
         responder.stop()
@@ -160,7 +172,7 @@ def main():
             shown = ", ".join(f"{v:.3f}" if isinstance(v, float) else str(v) for v in values)
             print(f"{name:20} median {statistics.median(values):.3f}   runs: {shown}")
     print(f"{'curve phase goal s':20} {CURVE_GOAL:.3f}; goals: sixel curve phase 50000 bytes, "
-          f"sixel run 115000 bytes, kitty run 200000 bytes")
+          f"sixel run 115000 bytes, kitty run 200000 bytes, kitty curve bytes/updates 1.5")
 
 
 if __name__ == "__main__":

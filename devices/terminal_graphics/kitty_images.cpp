@@ -40,6 +40,11 @@ std::string Delete(std::uint32_t id) {
   return Command("a=d,d=I,i=" + std::to_string(id) + "," + std::string(kQuiet));
 }
 
+// Every image of a layer, with its data, in one command.
+std::string DeleteLayer(int layer) {
+  return Command("a=d,d=Z,z=" + std::to_string(layer) + "," + std::string(kQuiet));
+}
+
 }  // namespace
 
 std::string Base64(std::string_view bytes) {
@@ -103,40 +108,75 @@ KittyPixels EncodeKittyPixels(const Framebuffer& frame, const DirtyRect& area) {
   return png;
 }
 
+std::vector<std::uint32_t> KittyImages::LiveImages() const {
+  std::vector<std::uint32_t> live;
+  if (base_ != 0) live.push_back(base_);
+  live.insert(live.end(), patches_.begin(), patches_.end());
+  live.insert(live.end(), updates_.begin(), updates_.end());
+  return live;
+}
+
 std::string KittyImages::Whole(const Framebuffer& frame) {
-  live_.clear();  // the terminal has deleted them as it left graphics mode
+  // The terminal has deleted them as it left graphics mode.
+  base_ = 0;
+  patches_.clear();
+  updates_.clear();
+  updates_area_ = DirtyRect::NoChange();
   return SendBase(frame);
 }
 
-// The base image at the top-left corner, below every update; the cursor stays there.
+// The base image at the top-left corner, below every other; the cursor stays there.
 std::string KittyImages::SendBase(const Framebuffer& frame) {
   const std::uint32_t id = next_id_++;
   const KittyPixels pixels = EncodeKittyPixels(frame, DirtyRect::Whole());
   std::string out = "\x1b[H";
-  out += KittyTransmit(
-      "a=T," + pixels.keys + ",i=" + std::to_string(id) + ",z=0,C=1," + std::string(kQuiet),
-      pixels.bytes);
-  // The new base shows everything already: what was below it goes, oldest first.
-  for (const std::uint32_t old : live_) out += Delete(old);
-  live_.assign(1, id);
+  out += KittyTransmit("a=T," + pixels.keys + ",i=" + std::to_string(id) +
+                           ",z=" + std::to_string(kBaseLayer) + ",C=1," + std::string(kQuiet),
+                       pixels.bytes);
+  // The new base shows everything already: what was below it goes.
+  if (base_ != 0) out += Delete(base_);
+  if (!patches_.empty()) out += DeleteLayer(kPatchLayer);
+  if (!updates_.empty()) out += DeleteLayer(kUpdateLayer);
+  base_ = id;
+  patches_.clear();
+  updates_.clear();
+  updates_area_ = DirtyRect::NoChange();
   return out;
 }
 
-std::string KittyImages::Update(const Framebuffer& frame, const DirtyRect& area) {
-  if (static_cast<int>(live_.size()) > kMaxLiveUpdates) return SendBase(frame);
-  const std::uint32_t id = next_id_++;
+std::string KittyImages::Place(const Framebuffer& frame, const DirtyRect& area, int layer,
+                               std::uint32_t id) const {
   const KittyPixels pixels = EncodeKittyPixels(frame, area);
-  // Placed at the cell its top-left pixel lies in, shifted by the pixels within that cell; a
-  // later image (a larger id) lies above an earlier one.
+  // Placed at the cell its top-left pixel lies in, shifted by the pixels within that cell.
   std::string out = "\x1b[" + std::to_string(area.y0 / cell_height_ + 1) + ";" +
                     std::to_string(area.x0 / cell_width_ + 1) + "H";
   out += KittyTransmit("a=T," + pixels.keys + ",i=" + std::to_string(id) +
                            ",X=" + std::to_string(area.x0 % cell_width_) +
-                           ",Y=" + std::to_string(area.y0 % cell_height_) + ",z=1,C=1," +
-                           std::string(kQuiet),
+                           ",Y=" + std::to_string(area.y0 % cell_height_) +
+                           ",z=" + std::to_string(layer) + ",C=1," + std::string(kQuiet),
                        pixels.bytes);
-  live_.push_back(id);
   return out;
+}
+
+std::string KittyImages::Update(const Framebuffer& frame, const DirtyRect& area) {
+  if (static_cast<int>(patches_.size() + updates_.size()) >= kMaxLiveUpdates) {
+    if (static_cast<int>(patches_.size()) >= kMaxPatches) return SendBase(frame);
+    // One patch of what the updates and this one cover, above the patches before it: it shows
+    // what they show, so they go.
+    DirtyRect covered = updates_area_;
+    covered.Add(area);
+    const std::uint32_t id = next_id_++;
+    std::string out = Place(frame, covered, kPatchLayer, id);
+    if (!updates_.empty()) out += DeleteLayer(kUpdateLayer);
+    patches_.push_back(id);
+    updates_.clear();
+    updates_area_ = DirtyRect::NoChange();
+    return out;
+  }
+  const std::uint32_t id = next_id_++;
+  updates_.push_back(id);
+  updates_area_.Add(area);
+  return Place(frame, area, kUpdateLayer, id);
 }
 
 }  // namespace dampplot

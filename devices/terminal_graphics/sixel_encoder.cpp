@@ -107,6 +107,7 @@ std::string EncodeSixel(const Framebuffer& frame, const DirtyRect& area, const F
   // Per band: the pixel bits of each colour, column by column, and where each colour's last
   // pixel in the band is.
   std::array<std::array<std::uint8_t, kScreenWidth>, kColours> bits{};
+  int selected = -1;  // the colour the image paints with now; none before the first band
   for (int band = image.y0; band <= image.y1; band += kSixelBandHeight) {
     std::array<int, kColours> last{};
     last.fill(-1);
@@ -120,14 +121,23 @@ std::string EncodeSixel(const Framebuffer& frame, const DirtyRect& area, const F
         last[c] = std::max(last[c], x);
       }
     }
+    // The colours paint disjoint pixels, so their order is free: the one selected at the end of
+    // the band before goes first, and is not selected again.
     bool first = true;
-    for (int c = 0; c < kColours; ++c) {
-      if (last[c] < 0) continue;
+    const auto append_colour = [&](int c) {
       if (!first) out += '$';  // back to the band's first column for the next colour
       first = false;
-      out += '#';
-      out += std::to_string(c);
+      if (c != selected) {
+        out += '#';
+        out += std::to_string(c);
+        selected = c;
+      }
       AppendBandRow(out, bits[c].data(), last[c] + 1);
+    };
+    const int carried = selected >= 0 && last[selected] >= 0 ? selected : -1;
+    if (carried >= 0) append_colour(carried);
+    for (int c = 0; c < kColours; ++c) {
+      if (last[c] >= 0 && c != carried) append_colour(c);
     }
     if (band + kSixelBandHeight <= image.y1) out += '-';
   }

@@ -37,7 +37,8 @@ DirtyRect SixelChangedArea(const Framebuffer& frame, const DirtyRect& area,
 
 // One complete image (DCS ... ST) of the framebuffer's pixels in SixelImageArea(area, top),
 // its first band at screen row `top` (at most area.y0); the colour registers of the palette
-// colours it uses are defined once, at its start. `area` must not be empty. Given what the
+// colours it uses are defined once, at its start, and a colour is selected only where the
+// colour changes. `area` must not be empty. Given what the
 // terminal shows, only the pixels that differ from it are painted, in the bands they lie in,
 // and the others left transparent: nothing at all when none differs.
 std::string EncodeSixel(const Framebuffer& frame, const DirtyRect& area,

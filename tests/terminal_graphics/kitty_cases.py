@@ -27,8 +27,8 @@ from sixel_cases import (HERE, PHASE_TIMEOUT, QUIET_PLOT, QUIET_SPLASH, XTERM_WR
 from terminal import TerminalProgram  # noqa: E402
 from xserver import XServer, program_env  # noqa: E402
 
-# The terminal keeps at most this many images: a base and the 60 updates above it, and for a
-# moment a fresh base before those go.
+# The terminal keeps at most this many images: a base and the 60 patches and updates above it,
+# and for a moment a fresh base or patch before those it stands for go.
 LIVE_BOUND = 62
 
 

@@ -2,8 +2,8 @@
 it, decoded here from the protocol's own rules (not with the program's code): transmissions
 in chunks (m=1 ... m=0), raw RGB (f=24, s, v, zlib with o=z) or PNG (f=100), each placed at
 the cursor's cell shifted by X and Y pixels, above the others by z and then by id; deletions of
-one image (d=I) or of all shown (d=A, d=a). Whatever breaks those rules, or would have the
-terminal answer or move its cursor, is an error kept in `errors`."""
+one image (d=I), of a layer (d=Z, d=z) or of all shown (d=A, d=a). Whatever breaks those
+rules, or would have the terminal answer or move its cursor, is an error kept in `errors`."""
 
 import base64
 import zlib
@@ -74,6 +74,13 @@ class KittyScreen:
         elif what in ("i", "I"):
             if self.images.pop(int(keys.get("i", "0")), None) is None:
                 self.errors.append(f"deleted image {keys.get('i')}, which is not there")
+        elif what in ("z", "Z"):
+            layer = int(keys.get("z", "0"))
+            doomed = [i for i, (_x, _y, z, _image) in self.images.items() if z == layer]
+            if not doomed:
+                self.errors.append(f"deleted layer {layer}, which holds no image")
+            for image_id in doomed:
+                del self.images[image_id]
         else:
             self.errors.append(f"a deletion this model does not know: d={what}")
 

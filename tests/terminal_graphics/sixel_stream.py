@@ -6,10 +6,11 @@ one in scrolling mode (`ESC[?80l`) at the cursor, which dampplot puts on the fir
 text row (`ESC[r;1H`) before each such image: its first band starts at that row's top, in cells
 of xterm's 13 pixels. Images leave the pixels they do not set as they were, so images sent one
 after another whose first bands lie on the same six-row grid show what one image shows whose
-every band holds the bands of all of them in turn. Such runs of images are joined so and
-decoded by sixel2png as one; since sixel2png shows unset pixels black, each joined image is
-decoded a second time with every colour white, which tells the pixels it sets, and only those
-are laid over what the images before it showed.
+every band holds the bands of all of them in turn. Such runs of images are joined so (a colour
+selected in one band stays selected in the next, so each band's part takes its colour along)
+and decoded by sixel2png as one; since sixel2png shows unset pixels black, each joined image
+is decoded a second time with every colour white, which tells the pixels it sets, and only
+those are laid over what the images before it showed.
 """
 
 import os
@@ -100,11 +101,18 @@ def joined(images, top):
         for d in re.finditer(rb"#(\d+);2;[^#]*", m.group(3)):
             if definitions.setdefault(d.group(1), d.group(0)) != d.group(0):
                 raise AssertionError(f"colour {d.group(1)} defined two ways")
+        selected = None  # a colour stays selected from band to band
         for k, band in enumerate(m.group(4).split(b"-")):
             while len(bands) <= skip + k:
                 bands.append([])
-            if band:
-                bands[skip + k].append(band)
+            if not band:
+                continue
+            if not band.startswith(b"#"):
+                if selected is None:
+                    raise AssertionError("a band painted before any colour is selected")
+                band = b"#" + selected + band  # joined after another image's band
+            selected = re.findall(rb"#(\d+)", band)[-1]
+            bands[skip + k].append(band)
     body = b"-".join(b"$".join(parts) for parts in bands)
     return (b'\x1bP0;1;0q"1;1;%d;%d' % (WIDTH, height), b"".join(definitions.values()), body)
 

@@ -202,6 +202,38 @@ TEST(KittyImages, PixelsGoInTheSmallerFormAndReadBackExactly) {
   EXPECT_EQ(forms.size(), 2u) << "both forms are chosen for some area";
 }
 
+// The images a terminal keeps after the commands it was sent: id to layer, as the protocol
+// places and deletes them.
+void Apply(const std::vector<Command>& commands, std::map<std::uint32_t, int>& kept) {
+  for (const Command& command : commands) {
+    if (command.keys.count("a") == 0) continue;  // a later chunk
+    if (command.keys.at("a") == "T") {
+      kept[static_cast<std::uint32_t>(std::stoul(command.keys.at("i")))] =
+          std::stoi(command.keys.at("z"));
+    } else if (command.keys.at("a") == "d" && command.keys.at("d") == "I") {
+      EXPECT_EQ(kept.erase(static_cast<std::uint32_t>(std::stoul(command.keys.at("i")))), 1u)
+          << "an image deleted that is not there";
+    } else if (command.keys.at("a") == "d" && command.keys.at("d") == "Z") {
+      const int layer = std::stoi(command.keys.at("z"));
+      EXPECT_EQ(
+          std::erase_if(kept, [layer](const auto& image) { return image.second == layer; }) > 0,
+          true)
+          << "a layer deleted that holds no image";
+    } else {
+      ADD_FAILURE() << "a command the model does not know: a=" << command.keys.at("a");
+    }
+  }
+}
+
+std::vector<std::uint32_t> IdsBottomUp(const std::map<std::uint32_t, int>& kept) {
+  std::vector<std::pair<int, std::uint32_t>> order;
+  for (const auto& [id, layer] : kept) order.emplace_back(layer, id);
+  std::sort(order.begin(), order.end());
+  std::vector<std::uint32_t> ids;
+  for (const auto& [layer, id] : order) ids.push_back(id);
+  return ids;
+}
+
 TEST(KittyImages, UpdatesArePlacedAtTheirCellAndTheTerminalKeepsABoundedNumber) {
   KittyImages images;
   images.SetCellSize(10, 20);
@@ -212,8 +244,10 @@ TEST(KittyImages, UpdatesArePlacedAtTheirCellAndTheTerminalKeepsABoundedNumber) 
   ASSERT_EQ(base.size(), 1u);
   EXPECT_EQ(base[0].keys.at("a"), "T");
   EXPECT_EQ(base[0].keys.at("C"), "1");
-  EXPECT_EQ(base[0].keys.at("z"), "0");
+  EXPECT_EQ(base[0].keys.at("z"), std::to_string(kBaseLayer));
   EXPECT_EQ(images.LiveImages().size(), 1u);
+  std::map<std::uint32_t, int> kept;
+  Apply(base, kept);
 
   between.clear();
   std::vector<Command> update = CommandsOf(images.Update(frame, {123, 45, 130, 47}), &between);
@@ -221,34 +255,58 @@ TEST(KittyImages, UpdatesArePlacedAtTheirCellAndTheTerminalKeepsABoundedNumber) 
   ASSERT_EQ(update.size(), 1u);
   EXPECT_EQ(update[0].keys.at("X"), "3");
   EXPECT_EQ(update[0].keys.at("Y"), "5");
-  EXPECT_EQ(update[0].keys.at("z"), "1");
+  EXPECT_EQ(update[0].keys.at("z"), std::to_string(kUpdateLayer));
   EXPECT_EQ(update[0].keys.at("C"), "1");
   EXPECT_EQ(update[0].keys.at("q"), "2");
+  Apply(update, kept);
 
-  // Many more: a fresh base now and then, and the images below it deleted.
+  // Many more: now and then a patch of what the updates cover, or a fresh base; the terminal
+  // keeps what the images say, a bounded number.
   std::size_t most = 0;
-  int bases = 0;
-  for (int i = 0; i < 500; ++i) {
-    const std::vector<std::uint32_t> before = images.LiveImages();
-    const std::vector<Command> sent = CommandsOf(images.Update(frame, {i, 100, i, 110}));
-    most = std::max(most, images.LiveImages().size());
-    if (sent[0].keys.at("z") != "0") continue;
-    ++bases;
-    std::vector<std::uint32_t> deleted;
-    for (const Command& command : sent) {
-      if (command.keys.count("a") != 0 && command.keys.at("a") == "d") {
-        EXPECT_EQ(command.keys.at("d"), "I");
-        deleted.push_back(static_cast<std::uint32_t>(std::stoul(command.keys.at("i"))));
-      }
-    }
-    EXPECT_EQ(deleted, before);
-    EXPECT_EQ(images.LiveImages().size(), 1u);
+  int patches = 0, bases = 0;
+  for (int i = 0; i < 1500; ++i) {
+    const std::vector<Command> sent =
+        CommandsOf(images.Update(frame, {i % 640, 100, i % 640, 110}));
+    Apply(sent, kept);
+    EXPECT_EQ(IdsBottomUp(kept), images.LiveImages()) << "after update " << i;
+    most = std::max(most, kept.size());
+    const std::string& layer = sent[0].keys.at("z");
+    if (layer == std::to_string(kPatchLayer)) ++patches;
+    if (layer == std::to_string(kBaseLayer)) ++bases;
   }
   EXPECT_LE(most, static_cast<std::size_t>(kMaxLiveUpdates) + 1);
-  EXPECT_GE(bases, 500 / (kMaxLiveUpdates + 1));
+  EXPECT_GE(patches, kMaxPatches);
+  EXPECT_GE(bases, 1);
 
-  EXPECT_EQ(CommandsOf(images.Whole(frame))[0].keys.at("z"), "0");
+  EXPECT_EQ(CommandsOf(images.Whole(frame))[0].keys.at("z"), std::to_string(kBaseLayer));
   EXPECT_EQ(images.LiveImages().size(), 1u) << "entering graphics mode again: only the base";
+}
+
+// A patch covers exactly what the updates it replaces covered, with the pixels they show.
+TEST(KittyImages, APatchCoversWhatTheUpdatesItReplacesCovered) {
+  KittyImages images;
+  images.SetCellSize(10, 20);
+  Framebuffer frame{};
+  images.Whole(frame);
+  for (int i = 0; i < kMaxLiveUpdates; ++i)
+    images.Update(frame, {100 + i, 50 + i % 7, 100 + i, 60});
+  frame.At(300, 200) = colors::kYellow;
+  std::string between;
+  const std::vector<Command> sent =
+      CommandsOf(images.Update(frame, {300, 200, 300, 200}), &between);
+  ASSERT_GE(sent.size(), 1u);
+  EXPECT_EQ(sent[0].keys.at("z"), std::to_string(kPatchLayer));
+  EXPECT_EQ(between.substr(0, between.find('H') + 1), "\x1b[3;11H") << "the cell of (100, 50)";
+  EXPECT_EQ(sent[0].keys.at("X"), "0");
+  EXPECT_EQ(sent[0].keys.at("Y"), "10");
+  EXPECT_EQ(sent.back().keys.at("a"), "d");
+  EXPECT_EQ(sent.back().keys.at("z"), std::to_string(kUpdateLayer));
+  std::string payload;
+  for (const Command& command : sent) {
+    if (command.keys.count("a") == 0 || command.keys.at("a") == "T") payload += command.payload;
+  }
+  const KittyPixels expected = EncodeKittyPixels(frame, {100, 50, 300, 200});
+  EXPECT_EQ(Unbase64(payload), expected.bytes) << "the pixels of (100, 50) to (300, 200)";
 }
 
 }  // namespace

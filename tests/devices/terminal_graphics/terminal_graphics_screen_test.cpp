@@ -356,6 +356,27 @@ TEST(SixelEncoder, AnUpdatePaintsOnlyThePixelsThatDifferAndDefinesOnlyTheirColou
   EXPECT_EQ(EncodeSixel(shown, {0, 6, 19, 11}, &shown), "") << "nothing changed, no image";
 }
 
+// A colour stays selected across bands: each band starts with the colour the band before
+// ended with, where it paints there, and selects it no more.
+TEST(SixelEncoder, SelectsAColourOnlyWhereTheColourChanges) {
+  Framebuffer frame{};
+  for (int y = 0; y < 12; ++y) frame.At(1, y) = colors::kRed;  // column 1 red in both bands
+  EXPECT_EQ(EncodeSixel(frame, {0, 0, 3, 11}),
+            "\x1bP0;1;0q\"1;1;4;12"
+            "#0;2;0;0;0#4;2;67;0;0"
+            "#0~?~~$#4?~-"  // band 0: black, then red
+            "?~$#0~?~~"     // band 1: red still selected goes first, then black
+            "\x1b\\");
+  Framebuffer shown{};
+  Framebuffer line = shown;
+  for (int y = 0; y < 18; ++y) line.At(2, y) = colors::kYellow;  // three bands of one colour
+  EXPECT_EQ(EncodeSixel(line, {0, 0, 5, 17}, &shown),
+            "\x1bP0;1;0q\"1;1;3;18"
+            "#14;2;100;100;33"
+            "#14?\?~-?\?~-?\?~"
+            "\x1b\\");
+}
+
 TEST(SixelImages, UpdatesFollowWhatTheTerminalShows) {
   SixelImages images;
   Framebuffer frame{};
