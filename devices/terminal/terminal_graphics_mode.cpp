@@ -4,6 +4,10 @@
 
 namespace dampplot {
 
+std::string TerminalTitleSequence(std::string_view title) {
+  return "\x1b]2;" + std::string(title) + "\x1b\\";
+}
+
 std::string_view EnterTerminalGraphicsSequence(TerminalGraphicsProtocol protocol) {
   return protocol == TerminalGraphicsProtocol::kKitty ? kEnterKittyGraphics
                                                       : kEnterTerminalGraphics;

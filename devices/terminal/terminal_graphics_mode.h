@@ -1,11 +1,17 @@
 // The terminal's graphics mode: its alternate screen, the text cursor hidden and, for sixel
-// images, their placement from the screen's top-left corner without scrolling it. Leaving puts
-// all of it back and, for kitty's graphics protocol, deletes the images shown. Which way the
-// run ends, the terminal leaves graphics mode before it is given back: a fatal signal's handler
-// does it too, so whether graphics are shown, and by which protocol, is kept where it can look.
+// images, their placement from the screen's top-left corner without scrolling it; the
+// terminal's title saved, for the run's own. Leaving puts all of it back, turns off the
+// pointer's reports (the plot may have asked for them) and, for kitty's graphics protocol,
+// deletes the images shown. Which way the run ends, the terminal leaves graphics mode before it
+// is given back: a fatal signal's handler does it too, so whether graphics are shown, and by
+// which protocol, is kept where it can look.
 #pragma once
 
+#include <algorithm>
+#include <array>
 #include <csignal>
+#include <cstddef>
+#include <string>
 #include <string_view>
 
 #include "devices/terminal/bounded_write.h"
@@ -14,14 +20,52 @@ namespace dampplot {
 
 enum class TerminalGraphicsProtocol { kSixel, kKitty };
 
-inline constexpr std::string_view kEnterTerminalGraphics = "\x1b[?1049h\x1b[?25l\x1b[?80h";
-inline constexpr std::string_view kLeaveTerminalGraphics = "\x1b[?80l\x1b[?25h\x1b[?1049l";
-inline constexpr std::string_view kEnterKittyGraphics = "\x1b[?1049h\x1b[?25l";
+namespace terminal_sequences {
+
+// The title's stack (the window's title pushed, then popped).
+inline constexpr char kSaveTitle[] = "\x1b[22;0t";
+inline constexpr char kRestoreTitle[] = "\x1b[23;0t";
+// The pointer reported at every move (any-event tracking), in the SGR form, in pixels where the
+// terminal can (else in cells); then the question whether pixels are on. Off in the other order.
+inline constexpr char kPointerReportsOn[] = "\x1b[?1003h\x1b[?1006h\x1b[?1016h\x1b[?1016$p";
+inline constexpr char kPointerReportsOff[] = "\x1b[?1003l\x1b[?1016l\x1b[?1006l";
+inline constexpr char kEnterSixel[] = "\x1b[?1049h\x1b[?25l\x1b[?80h";
+inline constexpr char kLeaveSixel[] = "\x1b[?80l\x1b[?25h\x1b[?1049l";
+inline constexpr char kEnterKitty[] = "\x1b[?1049h\x1b[?25l";
 // Every image on the screen deleted with its data, quietly.
-inline constexpr std::string_view kLeaveKittyGraphics =
-    "\x1b_Ga=d,d=A,q=2\x1b\\\x1b[?25h\x1b[?1049l";
+inline constexpr char kLeaveKitty[] = "\x1b_Ga=d,d=A,q=2\x1b\\\x1b[?25h\x1b[?1049l";
+
+// Sequences one after another, fixed when compiled: a signal handler writes them.
+template <std::size_t... Sizes>
+constexpr auto Joined(const char (&... parts)[Sizes]) {
+  std::array<char, (Sizes + ... + 0) - sizeof...(Sizes)> joined{};
+  std::size_t at = 0;
+  ((std::copy_n(parts, Sizes - 1, joined.begin() + at), at += Sizes - 1), ...);
+  return joined;
+}
+
+inline constexpr auto kEnterSixelBytes = Joined(kSaveTitle, kEnterSixel);
+inline constexpr auto kLeaveSixelBytes = Joined(kPointerReportsOff, kLeaveSixel, kRestoreTitle);
+inline constexpr auto kEnterKittyBytes = Joined(kSaveTitle, kEnterKitty);
+inline constexpr auto kLeaveKittyBytes = Joined(kPointerReportsOff, kLeaveKitty, kRestoreTitle);
+
+}  // namespace terminal_sequences
+
+inline constexpr std::string_view kEnterTerminalGraphics{
+    terminal_sequences::kEnterSixelBytes.data(), terminal_sequences::kEnterSixelBytes.size()};
+inline constexpr std::string_view kLeaveTerminalGraphics{
+    terminal_sequences::kLeaveSixelBytes.data(), terminal_sequences::kLeaveSixelBytes.size()};
+inline constexpr std::string_view kEnterKittyGraphics{terminal_sequences::kEnterKittyBytes.data(),
+                                                      terminal_sequences::kEnterKittyBytes.size()};
+inline constexpr std::string_view kLeaveKittyGraphics{terminal_sequences::kLeaveKittyBytes.data(),
+                                                      terminal_sequences::kLeaveKittyBytes.size()};
+inline constexpr std::string_view kPointerReportsOn = terminal_sequences::kPointerReportsOn;
+inline constexpr std::string_view kPointerReportsOff = terminal_sequences::kPointerReportsOff;
 // A signal may come while an image is being sent: its handler ends that command first.
 inline constexpr std::string_view kEndKittyCommand = "\x1b\\";
+
+// What shows `title` as the terminal's (window's) title.
+std::string TerminalTitleSequence(std::string_view title);
 
 std::string_view EnterTerminalGraphicsSequence(TerminalGraphicsProtocol protocol);
 std::string_view LeaveTerminalGraphicsSequence(TerminalGraphicsProtocol protocol);

@@ -12,7 +12,7 @@ TerminalGraphicsScreen::TerminalGraphicsScreen(GraphicsTerminal& terminal, HeldT
       console_output_(console_output),
       find_terminal_(std::move(find_terminal)) {}
 
-bool TerminalGraphicsScreen::OpenDevice(const std::string& /*title*/) {
+bool TerminalGraphicsScreen::OpenDevice(const std::string& title) {
   why_not_.clear();
   const std::optional<TerminalWindowSize> size = find_terminal_();
   if (!size) return false;
@@ -25,6 +25,12 @@ bool TerminalGraphicsScreen::OpenDevice(const std::string& /*title*/) {
     return false;
   }
   protocol_ = verdict.protocol;
+  title_ = title;
+  shown_title_ = title;
+  cell_width_ = verdict.cell_width;
+  cell_height_ = verdict.cell_height;
+  pointer_x_ = pointer_y_ = -1;
+  pixels_reported_ = false;
   if (protocol_ == TerminalGraphicsProtocol::kKitty) {
     kitty_.SetCellSize(verdict.cell_width, verdict.cell_height);
     images_ = &kitty_;
@@ -42,15 +48,64 @@ bool TerminalGraphicsScreen::OpenDevice(const std::string& /*title*/) {
 void TerminalGraphicsScreen::Enter() {
   // Marked first: a signal in between leaves a mode not yet entered, which does no harm.
   terminal_.MarkGraphicsShown(protocol_);
-  io_.Write(EnterTerminalGraphicsSequence(protocol_));
+  std::string out(EnterTerminalGraphicsSequence(protocol_));
+  if (!shown_title_.empty()) out += TerminalTitleSequence(shown_title_);
+  pointer_reported_ = readout_ != nullptr;
+  if (pointer_reported_) out += kPointerReportsOn;
+  io_.Write(out);
 }
 
 void TerminalGraphicsScreen::CloseDevice() {
   // A stop may have handed the terminal back already: leaving the alternate screen again would
   // move the shell's cursor.
+  // Leaving turns the pointer's reports off and gives the terminal its own title back.
   if (terminal_.GraphicsShown()) io_.Write(LeaveTerminalGraphicsSequence(protocol_));
   terminal_.MarkGraphicsLeft();
   console_output_.Release();
+  readout_ = nullptr;
+  pointer_reported_ = false;
+}
+
+void TerminalGraphicsScreen::SetPointerReadout(const PointerReadout* readout) {
+  readout_ = readout;
+  // Not shown (closed, or handed back by a stop): entering graphics mode asks for the reports.
+  if (!terminal_.GraphicsShown()) return;
+  if ((readout_ != nullptr) != pointer_reported_) {
+    pointer_reported_ = readout_ != nullptr;
+    io_.Write(pointer_reported_ ? kPointerReportsOn : kPointerReportsOff);
+  }
+  ReadOut();
+}
+
+void TerminalGraphicsScreen::PointerReported(const PointerReport& report) {
+  if (report.kind == PointerReport::Kind::kPixelMode) {
+    pixels_reported_ = report.pixels_on;
+    return;
+  }
+  if (report.kind == PointerReport::Kind::kPosition && pixels_reported_) {
+    pointer_x_ = report.x;  // pixels of the text area from 0, where the screen is drawn
+    pointer_y_ = report.y;
+  } else if (cell_width_ > 0 && cell_height_ > 0) {
+    pointer_x_ = (report.x - 1) * cell_width_ + cell_width_ / 2;
+    pointer_y_ = (report.y - 1) * cell_height_ + cell_height_ / 2;
+  } else {
+    return;
+  }
+  ReadOut();
+}
+
+void TerminalGraphicsScreen::ReadOut() {
+  std::string text;
+  if (readout_ != nullptr && pointer_x_ >= 0 && pointer_y_ >= 0) {
+    text = readout_->TextAt(pointer_x_, pointer_y_);
+  }
+  ShowTitle(ReadoutTitle(title_, text));
+}
+
+void TerminalGraphicsScreen::ShowTitle(const std::string& title) {
+  if (title == shown_title_) return;
+  shown_title_ = title;
+  if (terminal_.GraphicsShown()) io_.Write(TerminalTitleSequence(title));
 }
 
 // Stopped and continued meanwhile: the terminal showed text for the shell, so graphics mode is

@@ -3,7 +3,9 @@
 // framebuffer pixel from the top-left corner, on its alternate screen with the text cursor
 // hidden. After the first image only what changed goes out, paced as on every screen a person
 // watches (PacedScreen). Keys come from the terminal as in the dialogue; the console's text is
-// held while graphics are shown.
+// held while graphics are shown. The terminal's title shows the screen's, as a window's does;
+// while a readout is set the terminal reports its pointer, and the title shows what lies under
+// it after the screen's own.
 #pragma once
 
 #include <functional>
@@ -42,6 +44,10 @@ class TerminalGraphicsScreen final : public PacedScreen {
   }
   // ConsoleWindow: the terminal's keys come through the console, so there are no events.
   bool GivesKeys() const override { return false; }
+  // The pointer is reported in pixels where the terminal can, else in cells (read out at the
+  // cell's centre).
+  void PointerReported(const PointerReport& report) override;
+  void SetPointerReadout(const PointerReadout* readout) override;
 
   // The protocol of the last Open that succeeded.
   TerminalGraphicsProtocol Protocol() const { return protocol_; }
@@ -58,6 +64,9 @@ class TerminalGraphicsScreen final : public PacedScreen {
 
   void Enter();
   void Send(const std::string& images);
+  // The title with what lies under the pointer where it was last reported.
+  void ReadOut();
+  void ShowTitle(const std::string& title);
 
   GraphicsTerminal& terminal_;
   ConsoleIo& io_;
@@ -72,6 +81,13 @@ class TerminalGraphicsScreen final : public PacedScreen {
   bool shown_whole_ = false;
   std::string why_not_;
   long bytes_sent_ = 0;
+  std::string title_;        // the screen's own
+  std::string shown_title_;  // the terminal's while graphics are shown
+  const PointerReadout* readout_ = nullptr;
+  bool pointer_reported_ = false;  // the terminal was asked to report its pointer
+  bool pixels_reported_ = false;   // it said it reports pixels
+  int cell_width_ = 0, cell_height_ = 0;
+  int pointer_x_ = -1, pointer_y_ = -1;  // the screen's pixel last reported, -1 before
 };
 
 }  // namespace dampplot

@@ -433,7 +433,7 @@ void SdlScreen::ReadOut(int window_x, int window_y) {
   if (readout_ != nullptr && s > 0 && window_x >= placement_.x && window_y >= placement_.y) {
     text = readout_->TextAt((window_x - placement_.x) / s, (window_y - placement_.y) / s);
   }
-  ShowTitle(text.empty() ? title_ : title_ + " - " + text);
+  ShowTitle(ReadoutTitle(title_, text));
 }
 
 void SdlScreen::ShowTitle(const std::string& title) {

@@ -92,6 +92,9 @@ bool ConsoleKeys::FillQueue(Clock::time_point deadline) {
     if (byte < 0) decoder_.Expire(keys);
   }
   for (Key& key : keys) keys_.push_back(std::move(key));
+  for (const PointerReport& report : decoder_.TakePointerReports()) {
+    if (window_ != nullptr) window_->PointerReported(report);
+  }
   if (byte == ConsoleIo::kInputEnd) input_ended_ = true;
   return !input_ended_;
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/keys/key.h"
+#include "platform/keys/pointer_report.h"
 
 namespace dampplot {
 
@@ -34,6 +35,9 @@ class ConsoleWindow {
   // Whether keys can come from the window itself. The terminal's graphics screen has none of
   // its own (they are the terminal's), so once the terminal's input has ended no key can come.
   virtual bool GivesKeys() const { return true; }
+  // What the terminal reported of its pointer, read among the keys: a window on the terminal
+  // reads out what lies under it. Other windows have pointers of their own.
+  virtual void PointerReported(const PointerReport& /*report*/) {}
 };
 
 }  // namespace dampplot

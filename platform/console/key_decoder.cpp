@@ -112,6 +112,9 @@ void KeyDecoder::Feed(std::uint8_t byte, std::vector<Key>& keys) {
     case State::kString:
       FeedString(byte, keys);
       return;
+    case State::kOldMouseReport:
+      FeedOldMouseReport(byte);
+      return;
   }
 }
 
@@ -230,9 +233,53 @@ void KeyDecoder::FeedUtf8(std::uint8_t byte, std::vector<Key>& keys) {
     state_ = State::kGround;
   }
 }
+void KeyDecoder::FeedOldMouseReport(std::uint8_t byte) {
+  // The button, then the column and the row, each plus 32.
+  constexpr int kOffset = 32;
+  held_.push_back(static_cast<char>(byte));
+  if (held_.size() < 3) return;
+  pointer_reports_.push_back({PointerReport::Kind::kCell,
+                              static_cast<std::uint8_t>(held_[1]) - kOffset,
+                              static_cast<std::uint8_t>(held_[2]) - kOffset});
+  held_.clear();
+  state_ = State::kGround;
+}
+
+bool KeyDecoder::TakePointerSequence(bool csi, std::uint8_t final_byte) {
+  if (!csi) return false;
+  if (final_byte == 'M' && held_.empty()) {
+    state_ = State::kOldMouseReport;  // its three bytes follow
+    return true;
+  }
+  // The mode's report: ESC [ ? mode ; state $ y, the state 1 set, 3 always set.
+  if (final_byte == 'y' && held_.ends_with('$')) {
+    const std::optional<CsiParameters> report =
+        ParseCsiParameters(std::string_view(held_).substr(0, held_.size() - 1));
+    if (report && report->private_marker == '?' && report->fields.size() == 2 &&
+        report->NumberOr(0, 0) == kPixelPointerMode) {
+      const int state = report->NumberOr(1, 0);
+      pointer_reports_.push_back({PointerReport::Kind::kPixelMode, 0, 0, state == 1 || state == 3});
+    }
+    return true;
+  }
+  const std::optional<CsiParameters> report = ParseCsiParameters(held_);
+  if (!report || report->private_marker != '<' || (final_byte != 'M' && final_byte != 'm')) {
+    return false;
+  }
+  const std::optional<std::vector<int>> numbers = report->AllNumbers();
+  if (numbers && numbers->size() == 3) {
+    pointer_reports_.push_back({PointerReport::Kind::kPosition, (*numbers)[1], (*numbers)[2]});
+  }
+  return true;
+}
+
 void KeyDecoder::FinishSequence(std::uint8_t final_byte, std::vector<Key>& keys) {
   const bool csi = state_ == State::kCsi;
   state_ = State::kGround;
+  if (TakePointerSequence(csi, final_byte)) {
+    held_.clear();
+    return;
+  }
   const std::optional<CsiParameters> parameters = ParseCsiParameters(held_);
   held_.clear();
   // Private sequences (mouse reports and the like) and sequences of more than two parameters
@@ -263,6 +310,7 @@ void KeyDecoder::Expire(std::vector<Key>& keys) {
   if (state_ == State::kString && !string_has_body_ && !string_end_.AtEscape()) {
     PushAltKey(string_introducer_, keys);
   }
+  // A cut pointer report is dropped with the rest.
   Reset();
 }
 

@@ -3,16 +3,19 @@
 // keys of the console's key queue: a character as its bytes, and a key without a character as
 // its PC keyboard scan code (set 1: F1 59, Left 75, ...). Esc with a character right after it is
 // the Alt key with that character (Alt+3 is scan code 122). A string sequence (a terminal's
-// reply) is no key: it is dropped whole, up to its end.
+// reply) is no key: it is dropped whole, up to its end. Nor is a report of the pointer: those
+// are kept apart for whoever reads out what lies under it.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/keys/csi.h"
 #include "platform/keys/key.h"
+#include "platform/keys/pointer_report.h"
 
 namespace dampplot {
 
@@ -32,11 +35,14 @@ class KeyDecoder {
   // it was the Alt key with that character.
   void Expire(std::vector<Key>& keys);
   void Reset();
+  // The pointer's reports completed since the last call, in their order.
+  std::vector<PointerReport> TakePointerReports() { return std::exchange(pointer_reports_, {}); }
 
  private:
   // kOverlong skips the rest of a sequence too long to be a key.
   // kAltUtf8 takes the rest of a character typed with Alt, which gives no key.
   // kString drops a string sequence's body up to its end.
+  // kOldMouseReport takes the three bytes of a pointer report in the old form (ESC [ M b x y).
   enum class State {
     kGround,
     kEscape,
@@ -46,7 +52,8 @@ class KeyDecoder {
     kOverlong,
     kUtf8,
     kAltUtf8,
-    kString
+    kString,
+    kOldMouseReport
   };
   // An escape sequence with more parameter bytes than this is no key; it is dropped.
   static constexpr std::size_t kMaxSequenceBytes = 16;
@@ -59,6 +66,9 @@ class KeyDecoder {
   void FeedLinuxFunctionKey(std::uint8_t byte, std::vector<Key>& keys);
   void FeedUtf8(std::uint8_t byte, std::vector<Key>& keys);
   void FeedString(std::uint8_t byte, std::vector<Key>& keys);
+  void FeedOldMouseReport(std::uint8_t byte);
+  // A sequence that reports the pointer or its mode, taken apart; false for any other.
+  bool TakePointerSequence(bool csi, std::uint8_t final_byte);
   // The Alt key with a character, where the PC keyboard has one.
   static void PushAltKey(std::uint8_t byte, std::vector<Key>& keys);
 
@@ -71,6 +81,7 @@ class KeyDecoder {
   StringSequenceEnd string_end_;
   std::uint8_t string_introducer_ = 0;
   bool string_has_body_ = false;
+  std::vector<PointerReport> pointer_reports_;
 };
 
 }  // namespace dampplot

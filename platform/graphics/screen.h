@@ -47,6 +47,12 @@ class PointerReadout {
   virtual std::string TextAt(int x, int y) const = 0;
 };
 
+// The title of a screen that reads out what lies under the pointer: its own, and the readout
+// after it where there is one.
+inline std::string ReadoutTitle(const std::string& title, const std::string& readout) {
+  return readout.empty() ? title : title + " - " + readout;
+}
+
 class Screen {
  public:
   virtual ~Screen() = default;

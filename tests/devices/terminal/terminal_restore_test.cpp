@@ -18,6 +18,8 @@
 #include <thread>
 #include <vector>
 
+#include "devices/terminal/terminal_graphics_mode.h"
+
 namespace dampplot {
 namespace {
 
@@ -240,7 +242,7 @@ TEST(TerminalIo, AStopWhileThePicturesAreWrittenLeavesNoneOfTheirRestBehindIt) {
   ASSERT_EQ(kill(probe, SIGTSTP), 0);
   EXPECT_EQ(run.Finish(), 0);
   const std::string& output = run.Output();
-  const std::string leave = "\x1b_Ga=d,d=A,q=2\x1b\\\x1b[?25h\x1b[?1049l";
+  const std::string leave(kLeaveKittyGraphics);
   const std::size_t left = output.find(leave);
   ASSERT_NE(left, std::string::npos) << "graphics mode not left";
   EXPECT_EQ(output.find(leave, left + 1), std::string::npos) << "graphics mode left twice";
@@ -273,8 +275,7 @@ TEST(TerminalIo, TheInterruptKeyDoesNotCutThePicturesForATerminalThatReadsSlowly
   }
   EXPECT_EQ(whole, 64u);
   // Graphics mode left in order after the last of them, then the break's mark.
-  EXPECT_NE(output.find(chunk + "\x1b_Ga=d,d=A,q=2\x1b\\\x1b[?25h\x1b[?1049l^C"),
-            std::string::npos);
+  EXPECT_NE(output.find(chunk + std::string(kLeaveKittyGraphics) + "^C"), std::string::npos);
 }
 
 TEST(TerminalIo, PipedInputLeavesTheTerminalAlone) {

@@ -248,6 +248,77 @@ TEST(TerminalGraphicsScreen, SpeaksKittysProtocolWhereTheTerminalAnswersItAndDel
             std::string(kLeaveKittyGraphics) + kClearAndHome);
 }
 
+// Reads out the point it is given, right of column 100.
+class PointReadout final : public PointerReadout {
+ public:
+  std::string TextAt(int x, int y) const override {
+    return x > 100 ? "at " + std::to_string(x) + "," + std::to_string(y) : "";
+  }
+};
+
+// The terminal's title shows the screen's own, and while a readout is set what lies under the
+// pointer as the terminal reports it (in pixels once it says so, else in cells of 6x13 read at
+// their centre); the reports are asked for then and turned off on leaving, with the title put
+// back; the keys typed among the reports stay keys.
+TEST(TerminalGraphicsScreen, TheTitleReadsOutWhatLiesUnderTheReportedPointer) {
+  const struct {
+    const char* what;
+    std::string typed;  // after the answers
+    std::vector<std::string> titles;
+  } cases[] = {
+      {"pixels",
+       "\x1b[?1016;1$y\x1b[<35;150;60Mq\x1b[<35;50;60M\x1b[<35;640;479mr",
+       {"plot - at 150,60", "plot", "plot - at 640,479"}},
+      {"cells, the terminal says so",
+       "\x1b[?1016;2$y\x1b[<35;26;5Mq\x1b[<35;26;5M\x1b[<35;27;5Mr",
+       {"plot - at 153,58", "plot - at 159,58"}},
+      {"cells, the terminal does not say", "\x1b[<35;26;5Mqr", {"plot - at 153,58"}},
+      {"cells in the old form", "\x1b[M#:%q\x1b[M#!%r", {"plot - at 153,58", "plot"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    MemoryConsoleIo terminal = TypingTerminal(kCapableAnswers + c.typed);
+    TerminalRun run(terminal);
+    run.graph.SetWindowTitle("plot");
+    ASSERT_TRUE(run.Enter());
+    EXPECT_EQ(run.io.Output().substr(kTerminalQuestions.size()),
+              std::string(kEnterTerminalGraphics) + TerminalTitleSequence("plot") +
+                  EncodeSixel(run.graph.Pixels(), DirtyRect::Whole()));
+    PointReadout readout;
+    std::size_t at = run.io.Output().size();
+    run.graph.SetPointerReadout(&readout);
+    EXPECT_EQ(run.io.Output().substr(at), kPointerReportsOn);
+    at = run.io.Output().size();
+    EXPECT_EQ(run.console.ReadKey(), 'q');
+    EXPECT_EQ(run.console.ReadKey(), 'r');
+    std::string titles;
+    for (const std::string& title : c.titles) titles += TerminalTitleSequence(title);
+    EXPECT_EQ(run.io.Output().substr(at), titles);
+
+    at = run.io.Output().size();
+    run.graphics_terminal.HandedBackByAStop();
+    run.console.Delay(20);
+    EXPECT_EQ(run.io.Output().substr(at), std::string(kEnterTerminalGraphics) +
+                                              TerminalTitleSequence(c.titles.back()) +
+                                              std::string(kPointerReportsOn) +
+                                              EncodeSixel(run.graph.Pixels(), DirtyRect::Whole()))
+        << "entered again: the title as it was, the reports asked for again";
+
+    at = run.io.Output().size();
+    run.graph.CloseGraph();
+    EXPECT_EQ(run.io.Output().substr(at), std::string(kLeaveTerminalGraphics) + kClearAndHome);
+  }
+}
+
+TEST(TerminalGraphicsScreen, EnteringAndLeavingKeepTheTerminalsTitleAndTurnThePointerOff) {
+  EXPECT_TRUE(kEnterTerminalGraphics.starts_with("\x1b[22;0t")) << "the title pushed first";
+  EXPECT_TRUE(kEnterKittyGraphics.starts_with("\x1b[22;0t"));
+  for (const std::string_view leave : {kLeaveTerminalGraphics, kLeaveKittyGraphics}) {
+    EXPECT_TRUE(leave.starts_with(kPointerReportsOff)) << "no report comes after it";
+    EXPECT_TRUE(leave.ends_with("\x1b[23;0t")) << "the title popped last";
+  }
+}
+
 TEST(TerminalGraphicsScreen, AsksNothingOfATerminalDescribedWithoutControlSequences) {
   class DumbIo final : public ConsoleIo, public GraphicsTerminal {
    public:

@@ -41,6 +41,8 @@ class ScriptedWindow final : public ConsoleWindow {
     return events;
   }
   void Flush() override { ++flushes; }
+  std::vector<PointerReport> pointer_reports;
+  void PointerReported(const PointerReport& report) override { pointer_reports.push_back(report); }
 
  private:
   static constexpr int kMaxEmptyLooks = 1000;
@@ -226,6 +228,27 @@ TEST(Console, WithNeitherInputNorWindowReadKeyDoesNotWaitForEver) {
   screen.gives_keys = false;
   console.keys.AttachWindow(&screen);
   EXPECT_EQ(console.ReadKey(), kEndOfInputChar);
+}
+
+// The terminal's reports of its pointer, typed among the keys, go to the window; the keys
+// around them keep their order.
+TEST(Console, PointerReportsGoToTheWindowAndNeverAmongTheKeys) {
+  MemoryConsoleIo io("a\x1b[<35;640;12Mb\x1b[M#!\"c", Kind::kTyped);
+  Console console(io);
+  ScriptedWindow screen;
+  screen.gives_keys = false;
+  console.keys.AttachWindow(&screen);
+  EXPECT_EQ(console.ReadKey(), 'a');
+  EXPECT_EQ(console.ReadKey(), 'b');
+  EXPECT_EQ(console.ReadKey(), 'c');
+  EXPECT_EQ(console.ReadKey(), kEndOfInputChar);
+  ASSERT_EQ(screen.pointer_reports.size(), 2u);
+  EXPECT_EQ(screen.pointer_reports[0].kind, PointerReport::Kind::kPosition);
+  EXPECT_EQ(screen.pointer_reports[0].x, 640);
+  EXPECT_EQ(screen.pointer_reports[0].y, 12);
+  EXPECT_EQ(screen.pointer_reports[1].kind, PointerReport::Kind::kCell);
+  EXPECT_EQ(screen.pointer_reports[1].x, 1);
+  EXPECT_EQ(screen.pointer_reports[1].y, 2);
 }
 
 TEST(Console, ConsecutivePausesArePlacedOnDeadlines) {

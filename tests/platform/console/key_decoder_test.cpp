@@ -186,6 +186,66 @@ TEST(KeyDecoder, AStringSplitAcrossReadsIsStillDroppedWhole) {
   EXPECT_EQ(Codes(keys), "z");
 }
 
+// The pointer's reports, whatever their form, give no key; each comes as a report of its own.
+TEST(KeyDecoder, PointerReportsAreNoKeysButReportsOfTheirOwn) {
+  const auto shown = [](const std::vector<PointerReport>& reports) {
+    std::string text;
+    for (const PointerReport& r : reports) {
+      switch (r.kind) {
+        case PointerReport::Kind::kPosition:
+          text += "at " + std::to_string(r.x) + "," + std::to_string(r.y) + ";";
+          break;
+        case PointerReport::Kind::kCell:
+          text += "cell " + std::to_string(r.x) + "," + std::to_string(r.y) + ";";
+          break;
+        case PointerReport::Kind::kPixelMode:
+          text += r.pixels_on ? "pixels;" : "cells;";
+          break;
+      }
+    }
+    return text;
+  };
+  const struct {
+    const char* what;
+    std::string bytes;
+    std::string codes;
+    std::string reports;
+  } cases[] = {
+      {"a move, then a key",
+       "\x1b[<35;98;98M"
+       "a",
+       "a", "at 98,98;"},
+      {"a press and a release", "\x1b[<0;10;20M\x1b[<0;10;21m", "", "at 10,20;at 10,21;"},
+      {"pixel reports on", "\x1b[?1016;1$y", "", "pixels;"},
+      {"pixel reports always on", "\x1b[?1016;3$y", "", "pixels;"},
+      {"pixel reports known but off", "\x1b[?1016;2$y", "", "cells;"},
+      {"pixel reports not known", "\x1b[?1016;0$y", "", "cells;"},
+      {"another mode's report",
+       "\x1b[?1003;1$y"
+       "b",
+       "b", ""},
+      {"the old form, then a key",
+       "\x1b[M#!!"
+       "b",
+       "b", "cell 1,1;"},
+      {"the old form far right", "\x1b[M#\xff\x80", "", "cell 223,96;"},
+      {"the old form cut short", "\x1b[M#", "", ""},
+      {"three numbers without a marker",
+       "\x1b[32;10;5M"
+       "c",
+       "c", ""},
+  };
+  for (const auto& c : cases) {
+    KeyDecoder decoder;
+    std::vector<Key> keys;
+    for (const char byte : c.bytes) decoder.Feed(static_cast<std::uint8_t>(byte), keys);
+    decoder.Expire(keys);
+    EXPECT_EQ(Codes(keys), c.codes) << c.what;
+    EXPECT_EQ(shown(decoder.TakePointerReports()), c.reports) << c.what;
+    EXPECT_EQ(shown(decoder.TakePointerReports()), "") << c.what << ": taken once";
+  }
+}
+
 TEST(KeyDecoder, NulIsCtrlAtAndOtherBytesPassAsTheyAre) {
   EXPECT_EQ(Decode("\0"s), Extended(3));
   EXPECT_EQ(Decode("a\x01\x7f\r\n\x1a"), "a\x01\x7f\r\n\x1a");
