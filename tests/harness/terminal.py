@@ -8,8 +8,10 @@ right edge and scrolling at the bottom, CR, LF, BS, TAB, BEL, and the CSI sequen
 and cursor placement; and, for graphics on the terminal, the alternate screen, the cursor shown
 or hidden, device control strings (sixel images), which leave the text as it is, and
 application program commands (kitty's graphics protocol), handed with the cursor's cell to
-`graphics` when a run sets it. Anything else is kept in `unknown` so that a failure report
-shows it.
+`graphics` when a run sets it; the window's title (OSC 0 and 2, with its stack: CSI 22 t pushes,
+CSI 23 t pops) and the pointer's reporting modes (1003, 1006, 1016), with the question whether
+pixels are reported (CSI ? 1016 $ p). Anything else is kept in `unknown` so that a failure
+report shows it.
 """
 
 import codecs
@@ -47,6 +49,11 @@ class ScreenModel:
         self._escape = None  # text of an unfinished escape sequence
         self._in_dcs = False  # inside a device control string, until its ST
         self._apc = None  # an application program command under way, until its ST
+        self._osc = None  # an operating system command under way, until its ST or BEL
+        self.title = ""  # the window's title
+        self.titles = []  # the titles pushed
+        self.titles_set = []  # every title set, in order
+        self.pointer_modes = set()  # the pointer's reporting modes that are on
         # Called with each application program command's text and the cursor's (row, column).
         self.graphics = None
         self.cursor_visible = True
@@ -66,6 +73,8 @@ class ScreenModel:
                 self._dcs_char(ch)
             elif self._apc is not None:
                 self._apc_char(ch)
+            elif self._osc is not None:
+                self._osc_char(ch)
             elif self._escape is not None:
                 self._escape_char(ch)
             else:
@@ -149,6 +158,8 @@ class ScreenModel:
             self._in_dcs = True
         elif seq == "_":
             self._apc = []
+        elif seq == "]":
+            self._osc = []
         elif seq == "\\":
             pass  # a string terminator with no string: nothing
         elif seq == "c":
@@ -165,8 +176,13 @@ class ScreenModel:
     def _csi(self, params, final):
         if params.startswith("?"):
             # Private modes other than these two do not change the text.
-            if final not in "hl":
+            if (params, final) == ("?1016$", "p"):
+                self.questions.append(f"CSI {params}{final}")  # asked of the terminal: no text
+            elif final not in "hl":
                 self.unknown.append(f"CSI {params}{final}")
+            elif params in ("?1003", "?1006", "?1016"):
+                (self.pointer_modes.add if final == "h" else self.pointer_modes.discard)(
+                    int(params[1:]))
             elif params == "?25":
                 self.cursor_visible = final == "h"
             elif params == "?1049":
@@ -216,6 +232,11 @@ class ScreenModel:
             self.row = self._clamp(arg(0, 1) - 1, self.rows)
         elif final == "m":
             pass  # colours and attributes do not change the text
+        elif (final, params) == ("t", "22;0"):
+            self.titles.append(self.title)
+        elif (final, params) == ("t", "23;0"):
+            if self.titles:
+                self._set_title(self.titles.pop())
         elif (final, params) in (("c", ""), ("t", "14"), ("t", "16")):
             self.questions.append(f"CSI {params}{final}")  # asked of the terminal: no text
         else:
@@ -240,6 +261,22 @@ class ScreenModel:
                 self.unknown.append("APC " + text[:40])
         else:
             self._apc.append(ch)
+
+    def _osc_char(self, ch):
+        if ch == "\a" or (self._osc and self._osc[-1] == "\x1b" and ch == "\\"):
+            text = "".join(self._osc if ch == "\a" else self._osc[:-1])
+            self._osc = None
+            kind, _, value = text.partition(";")
+            if kind in ("0", "2"):
+                self._set_title(value)
+            else:
+                self.unknown.append("OSC " + text[:40])
+        else:
+            self._osc.append(ch)
+
+    def _set_title(self, title):
+        self.title = title
+        self.titles_set.append(title)
 
     def _alternate_screen(self, on):
         if on == self.alternate:

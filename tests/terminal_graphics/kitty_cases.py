@@ -23,7 +23,7 @@ from images import mismatch_report, write_png  # noqa: E402
 from session import WRAPPER, References, expect_end  # noqa: E402
 import subprocess  # noqa: E402
 from sixel_cases import (HERE, PHASE_TIMEOUT, QUIET_PLOT, QUIET_SPLASH, XTERM_WRAPPER,  # noqa: E402
-                         PtyRun, Responder, XtermRun)
+                         PtyRun, Responder, XtermRun, expect_pointer_and_title_back)
 from terminal import TerminalProgram  # noqa: E402
 from xserver import XServer, program_env  # noqa: E402
 
@@ -80,6 +80,7 @@ class KittyRun(PtyRun):
             raise AssertionError(f"the terminal is left in graphics mode (alternate screen "
                                  f"{screen.alternate}, cursor shown {screen.cursor_visible}, "
                                  f"images {sorted(self.kitty.images)})\n" + self.term.dump())
+        expect_pointer_and_title_back(screen)
         self.expect_no_errors()
 
 

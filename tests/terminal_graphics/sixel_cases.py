@@ -146,10 +146,20 @@ def answer_dialogue(run):
 
 
 def expect_text_again(term):
-    if term.screen.alternate or not term.screen.cursor_visible:
+    """The main screen with its cursor, the pointer no longer reported, the title as before."""
+    screen = term.screen
+    if screen.alternate or not screen.cursor_visible:
         raise AssertionError("the terminal is left in graphics mode (alternate screen "
-                             f"{term.screen.alternate}, cursor shown {term.screen.cursor_visible})"
+                             f"{screen.alternate}, cursor shown {screen.cursor_visible})"
                              "\n" + term.dump())
+    expect_pointer_and_title_back(screen)
+
+
+def expect_pointer_and_title_back(screen):
+    if screen.pointer_modes or screen.titles or screen.title:
+        raise AssertionError(f"the pointer still reported ({sorted(screen.pointer_modes)}) or "
+                             f"the title not given back ({screen.title!r}, pushed "
+                             f"{screen.titles!r})")
 
 
 def typical_run(run):
