@@ -15,7 +15,8 @@ import case_runner  # noqa: E402  (the harness the suites share)
 import dialogue  # noqa: E402
 from plot_progress import STROKES_PER_CURVE, PlotProgress, first_to_last_stroke  # noqa: E402
 from session import (CURVES_TIMEOUT, FRAMED, PLOT_TITLE, PROMPT_AREA,  # noqa: E402
-                     SPLASH_TITLE, WAYLAND, WINDOW_TIMEOUT, Session, wrapper_rows)
+                     READOUT_ROW, SPLASH_TITLE, WAYLAND, WINDOW_TIMEOUT, Session,
+                     readout_points, wrapper_rows)
 from weston import OUTPUT as WAYLAND_OUTPUT  # noqa: E402
 from xserver import SCREEN  # noqa: E402
 
@@ -279,29 +280,6 @@ def window_closed_during_curves(s):
     expect_screen(s.term, {1: "^C", **wrapper_rows(2, 255)})
 
 
-def window_title(s, window):
-    """The window's title as the window manager reads it."""
-    shown = s.x.run_tool(["xprop", "-id", str(window), "-notype", "_NET_WM_NAME"]).stdout
-    name, _, value = shown.decode().strip().partition(" = ")
-    if name != "_NET_WM_NAME" or not (value.startswith('"') and value.endswith('"')):
-        raise AssertionError(f"xprop gave {shown!r}")
-    return value[1:-1].replace('\\"', '"').replace("\\\\", "\\")
-
-
-def wait_title(s, window, title, what):
-    deadline = time.monotonic() + 5.0
-    while (shown := window_title(s, window)) != title:
-        if time.monotonic() > deadline:
-            raise AssertionError(f"{what}: the title is {shown!r}, expected {title!r}")
-        time.sleep(0.05)
-
-
-# Samples whose columns lie clear of a pixel's edges (the quotient's fraction well inside), so
-# that the column worked out here is the one the program draws them in: sample 2 at x 142, 100
-# at 368, 150 at 484.
-READOUT_SAMPLES = (2, 100, 150)
-
-
 def pointer_readout(s):
     """The pointer over three columns of the finished plot: the title shows the run's own title
     and the values of the sample drawn in that column, as dampplot-png --table gives them; over
@@ -313,27 +291,22 @@ def pointer_readout(s):
     last_x = PlotProgress(finished).last_x
     s.wait_picture(plot, finished, (last_x, 20, last_x, 420), CURVES_TIMEOUT,
                    "the last stroke of the yellow curve")
-    table = s.refs.table()
-    start, end = float(dialogue.TYPICAL[0]), float(dialogue.TYPICAL[1])
     n = s.scale
-    for sample in READOUT_SAMPLES:
-        x_text, f1, f2, f3 = table[sample - 1]
-        column = 140 + int((float(x_text) - start) / (end - start) * 460)
-        # Row 300 lies inside the plot area, in the middle of the screen pixel's block.
+    for sample, column, title in readout_points(s.refs):
+        # In the middle of the screen pixel's block.
         s.x.run_tool(["xdotool", "mousemove", "--window", str(plot), str(column * n + n // 2),
-                      str(300 * n + n // 2)])
-        wait_title(s, plot, f"{PLOT_TITLE} - x = {x_text}, f1 = {f1}, f2 = {f2}, f3 = {f3}",
-                   f"the pointer at column {column} (sample {sample})")
+                      str(READOUT_ROW * n + n // 2)])
+        s.x.wait_title(plot, title, f"the pointer at column {column} (sample {sample})")
         s.expect_picture(plot, finished, f"plot-pointer-at-{column}")
-    s.x.run_tool(["xdotool", "mousemove", "--window", str(plot), str(60 * n), str(300 * n)])
-    wait_title(s, plot, PLOT_TITLE, "the pointer left of the plot area")
+    s.x.run_tool(["xdotool", "mousemove", "--window", str(plot), str(60 * n),
+                  str(READOUT_ROW * n)])
+    s.x.wait_title(plot, PLOT_TITLE, "the pointer left of the plot area")
     s.x.run_tool(["xdotool", "mousemove", "--window", str(plot), str(column * n),
-                  str(300 * n)])
-    wait_title(s, plot, f"{PLOT_TITLE} - x = {x_text}, f1 = {f1}, f2 = {f2}, f3 = {f3}",
-               "the pointer back over the plot area")
+                  str(READOUT_ROW * n)])
+    s.x.wait_title(plot, title, "the pointer back over the plot area")
     # The screen's last corner, below the window.
     s.x.run_tool(["xdotool", "mousemove", str(SCREEN[0] - 1), str(SCREEN[1] - 1)])
-    wait_title(s, plot, PLOT_TITLE, "the pointer outside the window")
+    s.x.wait_title(plot, PLOT_TITLE, "the pointer outside the window")
     s.expect_picture(plot, finished, "plot-after-the-readout")
     s.x.key("space")
     s.expect_end(0, 1)

@@ -51,6 +51,27 @@ exit "$status"
 """
 
 
+# Samples whose columns lie clear of a pixel's edges (the quotient's fraction well inside), so
+# that the column worked out here is the one the program draws them in: sample 2 at x 142, 100
+# at 368, 150 at 484.
+READOUT_SAMPLES = (2, 100, 150)
+READOUT_ROW = 300  # inside the plot area
+
+
+def readout_points(refs):
+    """(sample, its column on the screen, the plot's title reading it out) of READOUT_SAMPLES
+    in the typical run, the values as dampplot-png --table gives them."""
+    table = refs.table()
+    start, end = float(dialogue.TYPICAL[0]), float(dialogue.TYPICAL[1])
+    points = []
+    for sample in READOUT_SAMPLES:
+        x_text, f1, f2, f3 = table[sample - 1]
+        column = 140 + int((float(x_text) - start) / (end - start) * 460)
+        points.append((sample, column,
+                       f"{PLOT_TITLE} - x = {x_text}, f1 = {f1}, f2 = {f2}, f3 = {f3}"))
+    return points
+
+
 class References:
     """The splash and the finished plot of a run, drawn by dampplot-png without a window."""
 

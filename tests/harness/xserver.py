@@ -134,6 +134,22 @@ class XServer:
                 raise AssertionError(f"window {title!r} still visible after {timeout} s")
             time.sleep(POLL_SECONDS)
 
+    def title(self, window):
+        """The window's title as the window manager reads it."""
+        shown = self.run_tool(["xprop", "-id", str(window), "-notype", "_NET_WM_NAME"]).stdout
+        name, _, value = shown.decode().strip().partition(" = ")
+        if name != "_NET_WM_NAME" or not (value.startswith('"') and value.endswith('"')):
+            raise AssertionError(f"xprop gave {shown!r}")
+        return value[1:-1].replace('\\"', '"').replace("\\\\", "\\")
+
+    def wait_title(self, window, title, what, timeout=5.0):
+        """Polls until the window's title is `title`."""
+        deadline = time.monotonic() + timeout
+        while (shown := self.title(window)) != title:
+            if time.monotonic() > deadline:
+                raise AssertionError(f"{what}: the title is {shown!r}, expected {title!r}")
+            time.sleep(POLL_SECONDS)
+
     def key(self, *keys):
         """Presses and releases keys where the focus is. With no window manager a newly mapped
         window takes the focus itself."""

@@ -10,6 +10,7 @@ screenshots compared.
 """
 
 import os
+import re
 import signal
 import sys
 import time
@@ -23,7 +24,8 @@ from images import mismatch_report, write_png  # noqa: E402
 from session import WRAPPER, References, expect_end  # noqa: E402
 import subprocess  # noqa: E402
 from sixel_cases import (HERE, PHASE_TIMEOUT, QUIET_PLOT, QUIET_SPLASH, XTERM_WRAPPER,  # noqa: E402
-                         PtyRun, Responder, XtermRun, expect_pointer_and_title_back)
+                         PtyRun, Responder, XtermRun, expect_pointer_and_title_back,
+                         pointer_readout_typed)
 from terminal import TerminalProgram  # noqa: E402
 from xserver import XServer, program_env  # noqa: E402
 
@@ -206,11 +208,17 @@ PLOT_COLOURS = {"blue": (0x00, 0x00, 0xAA), "light green": (0x55, 0xFF, 0x55),
                 "red": (0xAA, 0x00, 0x00), "yellow": (0xFF, 0xFF, 0x55)}
 
 
+# kitty's -T fixes the window's title whatever the program sets: for a run that sets it, the
+# shell in kitty gives the window its title first, as a user's own.
+OWN_TITLE_WRAPPER = "printf '\\033]2;%s\\033\\\\' \"$3\"\n" + XTERM_WRAPPER
+
+
 class RealKittyRun(XtermRun):
     """kitty 0.26 under a private X server, its window at the screen's top-left corner; in it,
-    dampplot without the X display, then the terminal's own report of its modes."""
+    dampplot without the X display, then the terminal's own report of its modes. With
+    `own_title`, the title is the shell's in kitty, not fixed by kitty."""
 
-    def __init__(self, options):
+    def __init__(self, options, own_title=False):
         self.options = options
         self.refs = References(options.reference_tool, options.work, dialogue.TYPICAL)
         self.report = os.path.join(options.work, "modes.txt")
@@ -220,13 +228,15 @@ class RealKittyRun(XtermRun):
         self.proc = None
         try:
             env = dict(self.x.env(program_env(None)), LIBGL_ALWAYS_SOFTWARE="1")
+            title = [] if own_title else ["-T", KITTY_TITLE]
+            wrapper = OWN_TITLE_WRAPPER if own_title else XTERM_WRAPPER
             self.proc = subprocess.Popen(
                 ["kitty", "--config", "NONE", "-o", "font_size=10",
                  "-o", "remember_window_size=no",
                  "-o", f"initial_window_width={KITTY_SIZE[0]}",
                  "-o", f"initial_window_height={KITTY_SIZE[1]}",
-                 "-T", KITTY_TITLE, "sh", "-c", XTERM_WRAPPER, options.binary,
-                 os.path.join(HERE, "terminal_modes.py"), self.report],
+                 *title, "sh", "-c", wrapper, options.binary,
+                 os.path.join(HERE, "terminal_modes.py"), self.report, KITTY_TITLE],
                 env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                 stderr=subprocess.DEVNULL, start_new_session=True)
             self.window = self.x.wait_window(KITTY_TITLE, KITTY_TIMEOUT)
@@ -276,6 +286,12 @@ def real_kitty_typical_run(run):
                                  f"(shot: {path})")
 
 
+def real_kitty_pointer_readout(run):
+    # kitty shows a run of spaces in a title as one (the labels' sign place is a space).
+    pointer_readout_typed(run, KITTY_TITLE, KITTY_TIMEOUT,
+                          lambda title: re.sub(" {2,}", " ", title))
+
+
 CASES = {
     "typical_run": (typical_run,),
     "break_during_the_curves": (break_during_the_curves,),
@@ -284,13 +300,14 @@ CASES = {
     "terminated_during_the_curves": (terminated_during_the_curves,),
     "stopped_and_continued": (stopped_and_continued, dialogue.TYPICAL, True),
     "real_kitty_typical_run": (real_kitty_typical_run, None, False, True),
+    "real_kitty_pointer_readout": (real_kitty_pointer_readout, None, False, "own title"),
 }
 
 
 def start(options, values=dialogue.TYPICAL, shell=False, real=False):
     os.makedirs(options.work, exist_ok=True)
     if real:
-        return RealKittyRun(options)
+        return RealKittyRun(options, own_title=real == "own title")
     return KittyRun(options, values, shell)
 
 

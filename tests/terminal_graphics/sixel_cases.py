@@ -21,7 +21,8 @@ import case_runner  # noqa: E402  (the harness the suites share)
 import dialogue  # noqa: E402
 import sixel_stream  # noqa: E402
 from images import mismatch_report, write_png  # noqa: E402
-from session import EXIT_TIMEOUT, WRAPPER, References, expect_end  # noqa: E402
+from session import (EXIT_TIMEOUT, PLOT_TITLE, READOUT_ROW, SPLASH_TITLE, WRAPPER,  # noqa: E402
+                     References, expect_end, readout_points)
 from processes import kill_group  # noqa: E402
 from terminal import TerminalProgram  # noqa: E402
 from xserver import XServer, program_env  # noqa: E402
@@ -766,15 +767,20 @@ class XtermRun:
                                       f"xterm-{what}"))
             time.sleep(0.1)
 
-    def typical_run_typed(self, timeout):
+    def typical_run_typed(self, timeout, at_the_splash=None, at_the_plot=None):
         """Types the typical run with a key for the splash and the plot, each once its picture
-        is shown; checks the run ended with status 0 and the terminal shows text with its cursor
-        (the wrapper's report, within `timeout`); gives the terminal's last screenshot."""
+        is shown (and `at_the_splash`, `at_the_plot` have looked at it); checks the run ended
+        with status 0 and the terminal shows text with its cursor, reporting no pointer (the
+        wrapper's report, within `timeout`); gives the terminal's last screenshot."""
         self.wait_raw_mode()
         self.type(*[w for value in dialogue.TYPICAL for w in (value, "\r")])
         self.wait_picture("splash")
+        if at_the_splash is not None:
+            at_the_splash()
         self.type(" ")
         self.wait_picture("plot")
+        if at_the_plot is not None:
+            at_the_plot()
         self.type(" ")
         deadline = time.monotonic() + timeout
         while not os.path.exists(self.report):
@@ -783,7 +789,7 @@ class XtermRun:
             time.sleep(0.05)
         with open(self.report) as f:
             modes = f.read().strip()
-        if modes != "status=0 cursor=shown alternate=off":
+        if modes != "status=0 cursor=shown alternate=off any-event=off sgr=off pixels=off":
             raise AssertionError(f"after the run: {modes}")
         return self.x.screenshot(self.window)
 
@@ -799,6 +805,39 @@ def xterm_typical_run(run):
         raise AssertionError("the picture is still on the xterm after the run")
 
 
+def read_out_under_the_pointer(run, shown):
+    """At the finished plot: the terminal's title shows the run's own at first, and with the
+    pointer moved over three columns of the plot area the values of the sample drawn there;
+    left of the plot area the run's own again; the picture stays as it was. `shown`: a title
+    as the terminal shows it."""
+    run.x.wait_title(run.window, PLOT_TITLE, "the finished plot, the pointer outside it")
+    x0, y0 = run.offset
+    for sample, column, readout in readout_points(run.refs):
+        run.x.run_tool(["xdotool", "mousemove", "--window", str(run.window), str(x0 + column),
+                        str(y0 + READOUT_ROW)])
+        run.x.wait_title(run.window, shown(readout),
+                         f"the pointer at column {column} (sample {sample})")
+    run.x.run_tool(["xdotool", "mousemove", "--window", str(run.window), str(x0 + 60),
+                    str(y0 + READOUT_ROW)])
+    run.x.wait_title(run.window, PLOT_TITLE, "the pointer left of the plot area")
+    run.wait_picture("plot")
+
+
+def pointer_readout_typed(run, own_title, timeout, shown=lambda title: title):
+    """The typical run typed into the real terminal: its title shows the splash's title at the
+    splash and the values under the pointer at the finished plot (reported by the terminal in
+    pixels); after the last key the terminal reports the pointer no more and has its own title
+    back, and the run ended with status 0."""
+    run.typical_run_typed(
+        timeout, at_the_splash=lambda: run.x.wait_title(run.window, SPLASH_TITLE, "the splash"),
+        at_the_plot=lambda: read_out_under_the_pointer(run, shown))
+    run.x.wait_title(run.window, own_title, "after the run: the terminal's own title")
+
+
+def xterm_pointer_readout(run):
+    pointer_readout_typed(run, XTERM_TITLE, XTERM_TIMEOUT)
+
+
 CASES = {
     "typical_run": (typical_run, xterm_answers),
     "keys_typed_during_the_query": (keys_typed_during_the_query, space_then_answers),
@@ -808,6 +847,7 @@ CASES = {
                                         ("5", "5", "2", "0.5", "0", "3")),
     "terminated_during_the_curves": (terminated_during_the_curves, xterm_answers),
     "xterm_typical_run": (xterm_typical_run, "xterm"),
+    "xterm_pointer_readout": (xterm_pointer_readout, "xterm"),
     "answers_late_or_flooded": (answers_late_or_flooded, "table"),
     "string_replies": (string_replies, "table"),
     "signals_on_a_stalled_terminal": (signals_on_a_stalled_terminal, "table"),

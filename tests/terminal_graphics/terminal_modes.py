@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
-"""Asks the terminal on standard input and output whether the text cursor is shown and whether
-the alternate screen is on (DECRQM), and writes one line with the answers and the exit status
-given to the file given:
+"""Asks the terminal on standard input and output whether the text cursor is shown, whether
+the alternate screen is on and whether it reports the pointer (any-event tracking, the SGR form,
+pixels) (DECRQM), and writes one line with the answers and the exit status given to the file
+given:
 
-    terminal_modes.py REPORT STATUS      ->  "status=0 cursor=shown alternate=off"
+    terminal_modes.py REPORT STATUS
+        ->  "status=0 cursor=shown alternate=off any-event=off sgr=off pixels=off"
 """
 
 import os
@@ -15,8 +17,12 @@ import time
 import tty
 
 ANSWER = re.compile(rb"\x1b\[\?(\d+);(\d)\$y")
+ON_OFF = {b"1": "on", b"2": "off"}
 MODES = {b"25": ("cursor", {b"1": "shown", b"2": "hidden"}),
-         b"1049": ("alternate", {b"1": "on", b"2": "off"})}
+         b"1049": ("alternate", ON_OFF),
+         b"1003": ("any-event", ON_OFF),
+         b"1006": ("sgr", ON_OFF),
+         b"1016": ("pixels", ON_OFF)}
 
 
 def main():
@@ -24,7 +30,7 @@ def main():
     saved = termios.tcgetattr(0)
     tty.setraw(0)
     try:
-        os.write(1, b"\x1b[?25$p\x1b[?1049$p")
+        os.write(1, b"".join(b"\x1b[?" + mode + b"$p" for mode in MODES))
         data, deadline = b"", time.monotonic() + 2.0
         while len(ANSWER.findall(data)) < len(MODES) and time.monotonic() < deadline:
             if select.select([0], [], [], 0.05)[0]:
