@@ -631,6 +631,52 @@ def string_replies(runs):
         raise AssertionError("\n".join(failures))
 
 
+# --- the pointer in cells -----------------------------------------------------------------
+
+def wait_screen_title(run, title, what, timeout=5.0):
+    deadline = time.monotonic() + timeout
+    while run.term.screen.title != title:
+        if time.monotonic() > deadline:
+            raise AssertionError(f"{what}: the title is {run.term.screen.title!r}, expected "
+                                 f"{title!r}")
+        time.sleep(0.02)
+
+
+def pointer_readout_in_cells(run):
+    """A terminal that reports its pointer in cells only (it does not say whether pixels are
+    on, as one inside a multiplexer): at the finished plot the pointer's reports are asked for
+    and the title reads out the sample nearest the centre of the cell under the pointer, from
+    a move, a release or a report in the old form; none of them is a key, the final key ends
+    the run, and the pointer's modes and the title are given back."""
+    answer_dialogue(run)
+    run.wait_for(sixel_stream.ENTER_GRAPHICS, 1)
+    run.wait_quiet(QUIET_SPLASH)
+    run.term.type(" ")
+    run.wait_for(sixel_stream.ENTER_GRAPHICS, 2)
+    run.wait_quiet(QUIET_PLOT)
+    screen = run.term.screen
+    if screen.pointer_modes != {1003, 1006, 1016} or "CSI ?1016$p" not in screen.questions:
+        raise AssertionError(f"the pointer's reports not asked for: {sorted(screen.pointer_modes)}")
+    wait_screen_title(run, PLOT_TITLE, "the finished plot")
+    # Sample 100's column, 368, lies in the cell whose centre is 369: nearer to it than to any
+    # other sample's (366, 371).
+    sample, column, readout = next(p for p in readout_points(run.refs) if p[0] == 100)
+    cell, row = column // sixel_stream.CELL_WIDTH + 1, READOUT_ROW // sixel_stream.CELL_HEIGHT + 1
+    left_of_the_plot = 10  # the cell of pixels 54..59
+    for what, report, title in (
+            ("a move", b"\x1b[<35;%d;%dM" % (cell, row), readout),
+            ("a move left of the plot", b"\x1b[<35;%d;%dM" % (left_of_the_plot, row), PLOT_TITLE),
+            ("a release", b"\x1b[<0;%d;%dm" % (cell, row), readout),
+            ("the old form", b"\x1b[M#" + bytes((32 + left_of_the_plot, 32 + row)), PLOT_TITLE),
+            ("the old form over the sample", b"\x1b[M#" + bytes((32 + cell, 32 + row)), readout)):
+        run.term.type(report)
+        wait_screen_title(run, title, f"{what} at cell {cell} (sample {sample})")
+    expect_key_wait_holds(run, "finished plot", 1)
+    run.term.type(" ")
+    expect_end(run.term, 0, 1)
+    expect_text_again(run.term)
+
+
 class SixelRuns:
     """A table's runs, one after another, each closed once its row is checked (a failed row
     reports its terminal itself)."""
@@ -850,6 +896,7 @@ CASES = {
     "xterm_pointer_readout": (xterm_pointer_readout, "xterm"),
     "answers_late_or_flooded": (answers_late_or_flooded, "table"),
     "string_replies": (string_replies, "table"),
+    "pointer_readout_in_cells": (pointer_readout_in_cells, xterm_answers),
     "signals_on_a_stalled_terminal": (signals_on_a_stalled_terminal, "table"),
     "terminal_closed_without_hangup": (terminal_closed_without_hangup, "table"),
     "break_without_controlling_terminal": (break_without_controlling_terminal, "table"),

@@ -26,7 +26,7 @@ ENTER_GRAPHICS = b"\x1b[?1049h\x1b[?25l\x1b[?80h"
 LEAVE_GRAPHICS = b"\x1b[?80l\x1b[?25h\x1b[?1049l"
 # What Debian's xterm answers in VT340 mode with a 660x520 text area of 6x13 cells.
 XTERM_ANSWERS = b"\x1b[4;520;660t\x1b[6;13;6t\x1b[?63;1;2;4;6;9;15;16;22;28c"
-CELL_HEIGHT, TEXT_ROWS = 13, 40
+CELL_WIDTH, CELL_HEIGHT, TEXT_ROWS = 6, 13, 40
 BAND = 6
 _PLACEMENT = re.compile(rb"\x1b\[\?80([hl])|\x1b\[(\d+);(\d+)H")
 
