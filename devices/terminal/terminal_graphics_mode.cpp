@@ -25,10 +25,12 @@ void ShownTerminalGraphics::LeaveNow(RestoreChild& restore_child) {
   const auto protocol = static_cast<TerminalGraphicsProtocol>(shown - 1);
   // A closed terminal has nothing to put back.
   if (protocol == TerminalGraphicsProtocol::kKitty &&
-      WriteFromHandler(restore_child, STDOUT_FILENO, kEndKittyCommand) == BoundedWrite::kFailed) {
+      WriteFromHandler(restore_child, STDOUT_FILENO, kEndKittyCommand,
+                       HandlerText::kPutsTerminalBack) == BoundedWrite::kFailed) {
     return;
   }
-  WriteFromHandler(restore_child, STDOUT_FILENO, LeaveTerminalGraphicsSequence(protocol));
+  WriteFromHandler(restore_child, STDOUT_FILENO, LeaveTerminalGraphicsSequence(protocol),
+                   HandlerText::kPutsTerminalBack);
 }
 
 }  // namespace dampplot

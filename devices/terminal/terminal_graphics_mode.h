@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-#include "devices/terminal/bounded_write.h"
+#include "devices/terminal/restore_child.h"
 
 namespace dampplot {
 

@@ -13,8 +13,8 @@
 #include <atomic>
 #include <csignal>
 
-#include "devices/terminal/bounded_write.h"
 #include "devices/terminal/outside_call_watchdog.h"
+#include "devices/terminal/restore_child.h"
 #include "devices/terminal/terminal_graphics_mode.h"
 #include "platform/signals/ending_signals.h"
 
@@ -43,9 +43,6 @@ struct TerminalProcessState {
   // The thread that waits for input: a wake-up signal taken by another thread is passed on to it.
   pid_t waiting_thread = 0;
   pid_t program_pid = 0;
-  // Standard error as the program found it: the window's start-up sets the descriptor aside for
-  // a moment to keep libraries quiet, and a signal's last line must not be lost then.
-  int message_fd = -1;
   // A signal's last line has been written: a hangup often comes twice, and on several threads.
   std::atomic<bool> said_stopped{false};
 

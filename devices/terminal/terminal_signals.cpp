@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "base/run_stop.h"
-#include "devices/terminal/bounded_write.h"
+#include "devices/terminal/restore_child.h"
 #include "devices/terminal/terminal_graphics_mode.h"
 #include "platform/console/outside_call.h"
 #include "platform/signals/ending_signals.h"
@@ -48,7 +48,10 @@ void LeaveRawModeForGood(TerminalProcessState& state) {
 }
 
 void RestoreTerminalAtExit() {
-  if (TerminalProcessState* state = g_state.load(); state != nullptr) LeaveRawModeForGood(*state);
+  TerminalProcessState* state = g_state.load();
+  if (state == nullptr) return;
+  LeaveRawModeForGood(*state);
+  state->restore_child.Stop();
 }
 
 // False on another thread (one of a library's), after passing the signal on to the waiting
@@ -67,7 +70,8 @@ bool OnWaitingThread(const TerminalProcessState& state, int signal_number) {
   tcflush(STDIN_FILENO, TCIFLUSH);
   constexpr char kBreakMark[] = "^C\n";
   WriteFromHandler(state.restore_child, STDOUT_FILENO,
-                   std::string_view(kBreakMark, sizeof kBreakMark - 1));
+                   std::string_view(kBreakMark, sizeof kBreakMark - 1), HandlerText::kMessage);
+  state.restore_child.Stop();
   _exit(kBreakStatus);
 }
 
@@ -87,7 +91,11 @@ extern "C" void OnInterrupt(int signal_number) {
 extern "C" void OnTerminalStop(int signal_number) {
   const int saved_errno = errno;
   TerminalProcessState* state = g_state.load();
-  if (state != nullptr) RestoreTerminalNow(*state);
+  if (state != nullptr) {
+    RestoreTerminalNow(*state);
+    // What the terminal was not given yet comes before the shell's word on the stop.
+    state->restore_child.Stop();
+  }
   struct sigaction stop {};
   struct sigaction ours {};
   stop.sa_handler = SIG_DFL;
@@ -162,8 +170,8 @@ void SayStoppedBy(TerminalProcessState& state, int signal_number) {
     AppendNumber(line, size, length, signal_number);
   }
   line[length++] = '\n';
-  WriteFromHandler(state.restore_child, state.message_fd >= 0 ? state.message_fd : STDERR_FILENO,
-                   std::string_view(line, length));
+  WriteFromHandler(state.restore_child, state.restore_child.outputs[1],
+                   std::string_view(line, length), HandlerText::kMessage);
 }
 
 extern "C" void OnFatalSignal(int signal_number, siginfo_t* info, void*) {
@@ -191,6 +199,9 @@ extern "C" void OnFatalSignal(int signal_number, siginfo_t* info, void*) {
   if (getpid() == state->program_pid && !state->said_stopped.exchange(true)) {
     SayStoppedBy(*state, signal_number);
   }
+  // What the terminal was not given yet comes before anything the shell writes once the process
+  // has ended.
+  state->restore_child.Stop();
   state->handlers.PassOn(signal_number, info);
 }
 
@@ -226,7 +237,9 @@ bool Installed() {
 }
 
 void Install(TerminalProcessState& state, int message_fd) {
-  state.message_fd = message_fd;
+  // Standard error as the program found it: the window's start-up sets the descriptor aside for
+  // a moment to keep libraries quiet, and a signal's last line must not be lost then.
+  state.restore_child.outputs[1] = message_fd >= 0 ? message_fd : STDERR_FILENO;
   state.program_pid = getpid();
   state.waiting_thread = gettid();
   g_state = &state;

@@ -5,7 +5,8 @@ descriptors, its blocked signals), what ends it, and the order of what it writes
 the shell writes once dampplot has ended. The terminal is stalled as a paused terminal or a
 stalled link stalls it (tcflow, as Ctrl+S does where flow control is on).
 
-    restore_child_cases.py --binary dampplot --png-tool dampplot-png --close-window x_close_window CASE
+    restore_child_cases.py --binary dampplot --png-tool dampplot-png \
+                           --close-window x_close_window CASE
 """
 
 import ctypes
@@ -394,6 +395,12 @@ def signal_to_the_child(case, what, protocol, number, reads_again):
         problem = run.text_again()
         if problem is not None:
             raise AssertionError(problem)
+    else:
+        resume_output(run.term)
+    # The shell's reads and writes on the terminal work as before the child.
+    run.term.wait_screen(lambda s: "$" in s.lines(), END_BOUND, "the wrapper's prompt")
+    run.term.type("x\r")
+    run.term.wait_screen(lambda s: "read=x" in s.lines(), END_BOUND, "the wrapper's read")
 
 
 # (protocol,): what the child owes once dampplot has ended (graphics mode left and the
@@ -431,10 +438,10 @@ def owed_in_one_write(case, protocol):
                         f"mode left and the signal's line are {owed} bytes at least")
     resume_output(run.term)
     reap(run.child, END_BOUND)
-    run.term.wait_screen(lambda s: any("status=" in l for l in s.lines()), END_BOUND,
+    run.term.wait_screen(lambda s: any("status=" in line for line in s.lines()), END_BOUND,
                          "the wrapper's status line")
     lines = run.term.lines()
-    status_row = next(n for n, l in enumerate(lines) if "status=" in l)
+    status_row = next(n for n, text in enumerate(lines) if "status=" in text)
     if lines[status_row] != f"status={fault_statuses(signal.SIGTERM)[1]} stty=same":
         problems.append(f"the wrapper says {lines[status_row]!r}")
     if line not in lines[:status_row]:
