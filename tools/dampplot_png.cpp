@@ -1,8 +1,6 @@
 // dampplot-png: the plot of a run as a picture, the whole show as an animated one, or the samples
 // as text, without a window. The six values come as options; the computation and the drawing are
 // those of the interactive program (PictureRun).
-#include <unistd.h>
-
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -118,7 +116,7 @@ int main(int argc, char** argv) {
       break;
   }
   // A picture's bytes would set the terminal's state awry, as other tools know.
-  if (command.options.output == "-" && !command.options.table && isatty(STDOUT_FILENO) != 0) {
+  if (!command.options.table && IsTerminal(command.options.output)) {
     PrintError("not writing a picture onto a terminal: give -o FILE, or pipe it");
     PrintTryHelp();
     return kUsageStatus;

@@ -163,6 +163,18 @@ int WriteToPath(std::string path, const std::function<bool(std::FILE*)>& write) 
 
 }  // namespace
 
+bool IsTerminal(const std::string& path) {
+  if (path == "-") return isatty(STDOUT_FILENO) != 0;
+  // Only a character device can be one; opened to ask, and never made the controlling terminal.
+  struct stat info {};
+  if (stat(path.c_str(), &info) != 0 || !S_ISCHR(info.st_mode)) return false;
+  const int fd = open(path.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool terminal = isatty(fd) != 0;
+  close(fd);
+  return terminal;
+}
+
 std::string WriteFileWhole(const std::string& path, const std::function<bool(std::FILE*)>& write) {
   if (path == "-") {
     int error = 0;

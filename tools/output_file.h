@@ -17,4 +17,8 @@ namespace dampplot {
 // everything.
 std::string WriteFileWhole(const std::string& path, const std::function<bool(std::FILE*)>& write);
 
+// Whether `path` ("-" for standard output) leads to a terminal, by whatever name it is given
+// (/dev/tty, /dev/stdout, /proc/self/fd/1, the terminal's own, a link to one).
+bool IsTerminal(const std::string& path);
+
 }  // namespace dampplot

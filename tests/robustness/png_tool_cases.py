@@ -16,7 +16,7 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "harness"))
-from run_checks import EXIT_TIMEOUT, blank_rows, expect_screen, main  # noqa: E402
+from run_checks import EXIT_TIMEOUT, blank_rows, main, screen_problems  # noqa: E402
 
 # --- dampplot-png's output targets ---------------------------------------------------------
 
@@ -286,26 +286,53 @@ def png_temporaries(case):
         raise AssertionError("dampplot-png's temporary file:\n  " + "\n  ".join(failures))
 
 
-def png_stdout_on_terminal(case):
-    """dampplot-png -o - with standard output a terminal: refused, status 2, nothing binary on
-    the terminal."""
-    run = case.start(args=[*PNG_TYPICAL, "-o", "-"], program=case.options.png_tool)
+def link_to_the_terminal(folder):
+    os.symlink("/dev/tty", os.path.join(folder, "screen.png"))
+    return os.path.join(folder, "screen.png")
+
+
+# (what, the -o value, made in a private folder): the terminal the tool runs on, by each of its
+# names. None of them may get the picture's bytes.
+TERMINAL_OUTPUTS = (
+    ("standard output, -o -", lambda folder: "-"),
+    ("/dev/stdout", lambda folder: "/dev/stdout"),
+    ("/proc/self/fd/1", lambda folder: "/proc/self/fd/1"),
+    ("/dev/tty", lambda folder: "/dev/tty"),
+    ("a link to /dev/tty", link_to_the_terminal),
+)
+
+
+def png_onto_terminal(case):
+    """dampplot-png -o onto the terminal it runs on, whatever the name: refused, status 2,
+    nothing binary on the terminal, nothing made."""
     rows = blank_rows()
     rows[0] = "dampplot-png: not writing a picture onto a terminal: give -o FILE, or pipe it"
     rows[1] = "Try 'dampplot-png --help'."
-    status = run.wait_exit(EXIT_TIMEOUT)
-    if status != 2:
-        raise AssertionError(f"dampplot-png -o - on a terminal: status {status}\n" + run.dump())
-    if b"\x89PNG" in bytes(run.output):
-        raise AssertionError("dampplot-png -o - wrote the picture onto the terminal")
-    expect_screen(run, [rows], "dampplot-png -o - on a terminal")
+    failures = []
+    for what, named in TERMINAL_OUTPUTS:
+        with tempfile.TemporaryDirectory() as folder:
+            target = named(folder)
+            made_before = sorted(os.listdir(folder))
+            run = case.start(args=[*PNG_TYPICAL, "-o", target], program=case.options.png_tool)
+            status = run.wait_exit(EXIT_TIMEOUT)
+            if status != 2:
+                failures.append(f"{what}: status {status}, expected 2")
+            if b"\x89PNG" in bytes(run.output):
+                failures.append(f"{what}: the picture was written onto the terminal")
+            problems = screen_problems(run, rows)
+            if problems:
+                failures.append(f"{what}: " + "; ".join(problems))
+            if sorted(os.listdir(folder)) != made_before:
+                failures.append(f"{what}: the folder now holds {sorted(os.listdir(folder))}")
+    if failures:
+        raise AssertionError("dampplot-png -o onto a terminal:\n  " + "\n  ".join(failures))
 
 
 # name: (check, needs a display)
 CASES = {
     "png_output_targets": (png_output_targets, False),
     "png_temporaries": (png_temporaries, False),
-    "png_stdout_on_terminal": (png_stdout_on_terminal, False),
+    "png_onto_terminal": (png_onto_terminal, False),
 }
 
 
