@@ -5,6 +5,8 @@
 #include <cstring>
 #include <string>
 
+#include "base/shown_text.h"
+
 namespace dampplot {
 
 CommandLine ReadCommandLine(std::span<const std::string_view> args) {
@@ -32,7 +34,7 @@ std::string UnusedArgumentsNotice(const std::vector<std::string>& unused) {
   if (unused.empty()) return {};
   std::string notice =
       unused.size() == 1 ? "dampplot: argument not used:" : "dampplot: arguments not used:";
-  for (const std::string& arg : unused) notice += " '" + arg + "'";
+  for (const std::string& arg : unused) notice += " '" + Shown(arg) + "'";
   notice +=
       "; the values are asked for below, or piped: printf '0\\n10\\n2\\n0.5\\n0\\n3\\n' | "
       "dampplot (dampplot-png takes them as options)";

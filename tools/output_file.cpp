@@ -13,6 +13,7 @@
 #include <optional>
 #include <string_view>
 
+#include "base/shown_text.h"
 #include "tools/removed_on_signal.h"
 
 namespace dampplot {
@@ -182,7 +183,7 @@ std::string WriteFileWhole(const std::string& path, const std::function<bool(std
     return {};
   }
   const int error = path.empty() ? ENOENT : WriteToPath(path, write);
-  return error == 0 ? std::string() : path + ": " + Reason(error);
+  return error == 0 ? std::string() : Shown(path) + ": " + Reason(error);
 }
 
 }  // namespace dampplot

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/run_stop.h"
+#include "base/shown_text.h"
 #include "devices/png/png_image.h"
 #include "driver/run_error_reasons.h"
 #include "numerics/real_text.h"
@@ -52,11 +53,9 @@ std::string OptionName(int code) {
   return std::string("-") + static_cast<char>(code);
 }
 
+// What the command line gave, as a message quotes it.
 std::string Quoted(std::string_view text) {
-  std::string quoted;
-  quoted.reserve(text.size() + 2);
-  quoted.append(1, '\'').append(text).append(1, '\'');
-  return quoted;
+  return "'" + Shown(text) + "'";
 }
 
 // A long option getopt_long did not take: unknown, or a prefix of more than one name.

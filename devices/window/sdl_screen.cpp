@@ -11,6 +11,7 @@
 #include <string_view>
 #include <utility>
 
+#include "base/shown_text.h"
 #include "devices/window/sdl_keys.h"
 #include "devices/window/sdl_window_fd.h"
 #include "devices/window/sdl_x11_errors.h"
@@ -69,7 +70,12 @@ bool HasValue(const char* variable) {
 // How the user named the display a driver tried, for the reason it failed.
 std::string DisplayName(std::string_view driver) {
   const char* variable = driver == "x11" ? "DISPLAY" : "WAYLAND_DISPLAY";
-  return std::string(variable) + "=" + SDL_getenv(variable);
+  return std::string(variable) + "=" + Shown(SDL_getenv(variable));
+}
+
+// SDL's own words for its last failure, which may quote what the environment named.
+std::string SdlReason() {
+  return Shown(SDL_GetError());
 }
 
 bool ListsDriver(std::string_view list, std::string_view name) {
@@ -117,12 +123,12 @@ bool SdlScreen::StartVideo() {
   const char* asked = SDL_getenv("SDL_VIDEODRIVER");
   if (asked != nullptr && *asked != '\0') {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-      failure_ = std::string("no window: SDL_VIDEODRIVER=") + asked + ": " + SDL_GetError();
+      failure_ = "no window: SDL_VIDEODRIVER=" + Shown(asked) + ": " + SdlReason();
       return false;
     }
     const char* name = SDL_GetCurrentVideoDriver();
     if (name != nullptr && (IsRealDriver(name) || ListsDriver(asked, name))) return true;
-    failure_ = std::string("no window: SDL_VIDEODRIVER=") + asked + " gave none";
+    failure_ = "no window: SDL_VIDEODRIVER=" + Shown(asked) + " gave none";
     SDL_Quit();
     return false;
   }
@@ -142,7 +148,7 @@ bool SdlScreen::StartVideo() {
     const std::string_view driver = name;
     if ((driver == "x11" && x11_named) || (driver == "wayland" && wayland_named)) {
       reasons += (reasons.empty() ? "could not open " : "; nor ") + DisplayName(driver) + " (" +
-                 SDL_GetError() + ")";
+                 SdlReason() + ")";
     }
   }
   failure_ = reasons.empty() ? "no display: neither DISPLAY nor WAYLAND_DISPLAY is set"
@@ -167,7 +173,7 @@ bool SdlScreen::CreateWindow(const std::string& title) {
   window_ = SDL_CreateWindow(title.c_str(), place_.x, place_.y, place_.width, place_.height,
                              SDL_WINDOW_RESIZABLE);
   if (window_ == nullptr) {
-    failure_ = std::string("no window: ") + SDL_GetError();
+    failure_ = "no window: " + SdlReason();
     return false;
   }
   WatchWindowSystem(window_);
@@ -175,7 +181,7 @@ bool SdlScreen::CreateWindow(const std::string& title) {
   SDL_SetWindowMinimumSize(window_, kScreenWidth, kScreenHeight);
   if (!last_place_) NotePlace();
   if (!OnResize()) {
-    failure_ = std::string("no window surface: ") + SDL_GetError();
+    failure_ = "no window surface: " + SdlReason();
     return false;
   }
   SDL_StartTextInput();

@@ -7,6 +7,7 @@ the kind of terminal, and the command line (--hold, arguments that are not used)
 """
 
 import os
+import re
 import signal
 import sys
 import time
@@ -15,7 +16,8 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 import dialogue  # noqa: E402  (the harness the suites share)
 from run_checks import (ALL_ZERO, BREAK, CURVES_SECONDS, EXIT_TIMEOUT, INPUT_ENDED,  # noqa: E402
                         NO_DISPLAY, answer_all, blank_rows, dialogue_rows, expect_end, main,
-                        not_a_number, wait_raw_mode, with_banner)
+                        not_a_number, screen_problems, wait_raw_mode, with_banner,
+                        wrapped_rows)
 import terminal  # noqa: E402
 from terminal import BROKEN_PIPE, CAPTURE, CLOSED, DEVNULL, TerminalProgram  # noqa: E402
 from xserver import program_env  # noqa: E402
@@ -336,6 +338,57 @@ def arguments_not_used(case):
     expect_end(run, (106,), rows, "arguments that are not used")
 
 
+# Outside texts a message quotes, with bytes that would drive the terminal: an escape sequence,
+# a C1 control raw and in UTF-8, a bell. A message shows each such byte as '?'.
+TITLE_ESCAPE = b"\x1b]0;PWNED\x07"
+C1_CLEAR = b"\x9b2J\xc2\x9bH"
+TYPICAL_PIPED = "".join(value + "\n" for value in dialogue.TYPICAL).encode()
+SDL_PLAIN_TEXT = r"[ -~]*"  # SDL's own words after a driver it could not start
+
+
+def unused_notice(shown):
+    return (f"dampplot: argument not used: '{shown}'; the values are asked for below, or piped: "
+            "printf '0\\n10\\n2\\n0.5\\n0\\n3\\n' | dampplot (dampplot-png takes them as "
+            "options)")
+
+
+# (what, the arguments, the environment's additions, standard input, the lines standard error
+# shows, each a text or a pattern, and the status). Standard output is a pipe: the terminal shows
+# standard error alone.
+OUTSIDE_TEXTS = (
+    ("an escape sequence as an argument", [TITLE_ESCAPE], {}, b"1,5\n",
+     [unused_notice("?]0;PWNED?"), "dampplot: '1,5' is not a number: the decimal mark is a point"],
+     106),
+    ("C1 controls as an argument", [C1_CLEAR], {}, b"1,5\n",
+     [unused_notice("?2J??H"), "dampplot: '1,5' is not a number: the decimal mark is a point"],
+     106),
+    ("an escape sequence in DISPLAY", [], {"DISPLAY": "\x1b[2J:99"}, TYPICAL_PIPED,
+     [re.compile(r"dampplot: no window: could not open DISPLAY=\?\[2J:99 \(" + SDL_PLAIN_TEXT +
+                 r"\)")], 0),
+    ("an escape sequence in SDL_VIDEODRIVER", [], {"SDL_VIDEODRIVER": "\x1b]0;PWNED\x07"},
+     TYPICAL_PIPED,
+     [re.compile(r"dampplot: no window: SDL_VIDEODRIVER=\?\]0;PWNED\?: " + SDL_PLAIN_TEXT)], 0),
+)
+
+
+def outside_texts_masked(case):
+    """Texts from outside the program that a message on standard error quotes (arguments, the
+    variables that name the display): every byte that is not part of a printable character is
+    shown as '?', so that they cannot set the terminal's title or move its cursor."""
+    failures = []
+    for what, args, env, stdin, lines, status in OUTSIDE_TEXTS:
+        run = case.start(args=args, env=env, stdin=stdin, stdout=CAPTURE)
+        got = run.wait_exit(EXIT_TIMEOUT)
+        if got != status:
+            failures.append(f"{what}: status {got}, expected {status}")
+        problems = screen_problems(run, wrapped_rows(lines))
+        if run.screen.bells:
+            problems.append(f"{run.screen.bells} bells rung")
+        failures += [f"{what}: {problem}" for problem in problems]
+    if failures:
+        raise AssertionError("outside texts in messages:\n  " + "\n  ".join(failures))
+
+
 # name: (check, needs a display)
 CASES = {
     "stdin_closed": (stdin_closed, False),
@@ -351,6 +404,7 @@ CASES = {
     "hold_at_each_end": (hold_at_each_end, False),
     "hold_not_at_the_normal_end": (hold_not_at_the_normal_end, True),
     "arguments_not_used": (arguments_not_used, False),
+    "outside_texts_masked": (outside_texts_masked, False),
 }
 
 

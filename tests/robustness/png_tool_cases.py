@@ -16,7 +16,8 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "harness"))
-from run_checks import EXIT_TIMEOUT, blank_rows, main, screen_problems  # noqa: E402
+from run_checks import (EXIT_TIMEOUT, blank_rows, main, screen_problems,  # noqa: E402
+                        wrapped_rows)
 
 # --- dampplot-png's output targets ---------------------------------------------------------
 
@@ -328,11 +329,60 @@ def png_onto_terminal(case):
         raise AssertionError("dampplot-png -o onto a terminal:\n  " + "\n  ".join(failures))
 
 
+# dampplot-png's usage, as a wrong option is told with it.
+USAGE = ["usage: dampplot-png --start=X --end=X -A X -a X -b X -c X (-o FILE | --table) "
+         "[--scale=N]", "   or: dampplot-png --splash -o FILE [--scale=N]",
+         "Try 'dampplot-png --help'."]
+ESCAPE = "\x1b]0;PWNED\x07"  # sets an xterm's title
+SHOWN_ESCAPE = "?]0;PWNED?"
+
+# (what, the arguments, the lines standard error shows, the status): texts of the command line
+# that a message quotes, with an escape sequence in them. A message shows each byte that is not
+# part of a printable character as '?'.
+QUOTED_ARGUMENTS = (
+    ("a value of --scale", [*PNG_TYPICAL, "-o", "x.png", "--scale=" + ESCAPE],
+     [f"dampplot-png: --scale takes a whole number from 1 to 16, not '{SHOWN_ESCAPE}'", *USAGE],
+     2),
+    ("an argument that is no option", [*PNG_TYPICAL, "-o", "x.png", ESCAPE],
+     [f"dampplot-png: unexpected argument '{SHOWN_ESCAPE}'", *USAGE], 2),
+    ("an unknown long option", [*PNG_TYPICAL, "-o", "x.png", "--" + ESCAPE],
+     [f"dampplot-png: unknown option '--{SHOWN_ESCAPE}'", *USAGE], 2),
+    ("an unknown short option", [*PNG_TYPICAL, "-o", "x.png", "-\x1b"],
+     ["dampplot-png: unknown option '-?'", *USAGE], 2),
+    ("one of the six values", ["--start", "0", "--end", "10", "-A", ESCAPE, "-a", "0.5", "-b", "0",
+                               "-c", "3", "-o", "x.png"],
+     [f"dampplot-png: -A: '{SHOWN_ESCAPE}' is not a number (numbers are written as 2, -0.5 or "
+      "1.5E-3)"], 106),
+    ("an -o path that cannot be written", [*PNG_TYPICAL, "-o", f"/nonexistent/{ESCAPE}.png"],
+     [f"dampplot-png: cannot write /nonexistent/{SHOWN_ESCAPE}.png: No such file or directory"],
+     1),
+)
+
+
+def png_quoted_arguments(case):
+    """What dampplot-png quotes of its command line in a message cannot drive the terminal."""
+    failures = []
+    for what, args, lines, status in QUOTED_ARGUMENTS:
+        with tempfile.TemporaryDirectory() as folder:
+            run = case.start(args=[arg.replace("x.png", os.path.join(folder, "x.png"))
+                                   for arg in args], program=case.options.png_tool)
+            got = run.wait_exit(EXIT_TIMEOUT)
+        if got != status:
+            failures.append(f"{what}: status {got}, expected {status}")
+        problems = screen_problems(run, wrapped_rows(lines))
+        if run.screen.bells:
+            problems.append(f"{run.screen.bells} bells rung")
+        failures += [f"{what}: {problem}" for problem in problems]
+    if failures:
+        raise AssertionError("dampplot-png's messages:\n  " + "\n  ".join(failures))
+
+
 # name: (check, needs a display)
 CASES = {
     "png_output_targets": (png_output_targets, False),
     "png_temporaries": (png_temporaries, False),
     "png_onto_terminal": (png_onto_terminal, False),
+    "png_quoted_arguments": (png_quoted_arguments, False),
 }
 
 

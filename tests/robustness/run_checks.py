@@ -78,6 +78,19 @@ def blank_rows():
     return [""] * terminal.ROWS
 
 
+def wrapped_rows(lines):
+    """The rows a blank terminal shows after `lines`, each text wrapped at its right edge; a
+    compiled pattern stands for one row."""
+    wrapped = []
+    for line in lines:
+        if isinstance(line, re.Pattern):
+            wrapped.append(line)
+        else:
+            wrapped += [line[i:i + terminal.COLS]
+                        for i in range(0, max(len(line), 1), terminal.COLS)]
+    return wrapped + blank_rows()[len(wrapped):]
+
+
 def screen_problems(run, rows):
     """How the terminal differs from `rows`: each a text or a compiled pattern; a control
     sequence the screen model does not know is a difference too."""
@@ -140,8 +153,10 @@ class Case:
         self.x = XServer(close_tool=options.close_window) if display else None
         self.runs = []
 
-    def start(self, stdin=PTY, stdout=PTY, args=(), program=None):
-        run = TerminalProgram([program or self.options.binary, *args], program_env(self.x),
+    def start(self, stdin=PTY, stdout=PTY, args=(), program=None, env=None):
+        """The program on a terminal of its own; `env` adds to, or replaces, its environment."""
+        environment = {**program_env(self.x), **(env or {})}
+        run = TerminalProgram([program or self.options.binary, *args], environment,
                               stdin=stdin, stdout=stdout)
         self.runs.append(run)
         return run
