@@ -86,14 +86,6 @@ TokenValue ReadWholeReal(std::string_view text) {
   return {read.value, read.fault};
 }
 
-std::optional<int> ReadScale(std::string_view text) {
-  int scale = 0;
-  const char* end = text.data() + text.size();
-  const auto [stop, error] = std::from_chars(text.data(), end, scale);
-  if (error != std::errc() || stop != end || scale < 1 || scale > kMaxPngScale) return std::nullopt;
-  return scale;
-}
-
 PngCommandLine Failure(PngCommandLine::Kind kind, std::string error) {
   PngCommandLine result;
   result.kind = kind;
@@ -169,7 +161,7 @@ void ReadOutput(OptionsRead& read, const OptionRule& rule, std::string_view path
 
 void ReadScaleOption(OptionsRead& read, const OptionRule& rule, std::string_view text) {
   read.Note(rule.name);
-  if (const std::optional<int> scale = ReadScale(text)) {
+  if (const std::optional<int> scale = ReadPngScale(text)) {
     read.options.scale = *scale;
   } else {
     read.Mistake(PngCommandLine::Kind::kUsageError, "--scale takes a whole number from 1 to " +
@@ -242,6 +234,14 @@ PngCommandLine Checked(OptionsRead& read) {
 }
 
 }  // namespace
+
+std::optional<int> ReadPngScale(std::string_view text) {
+  int scale = 0;
+  const char* end = text.data() + text.size();
+  const auto [stop, error] = std::from_chars(text.data(), end, scale);
+  if (error != std::errc() || stop != end || scale < 1 || scale > kMaxPngScale) return std::nullopt;
+  return scale;
+}
 
 int PngCommandLine::ExitStatus() const {
   switch (kind) {

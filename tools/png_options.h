@@ -3,6 +3,7 @@
 // or the samples as text).
 #pragma once
 
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -51,6 +52,9 @@ struct PngCommandLine {
 // -h, --help and --version win over everything else, the first one given; otherwise the first
 // mistake is the one told.
 PngCommandLine ParsePngCommandLine(std::span<const std::string_view> args);
+
+// A picture's scale as a command line gives it: the whole text a number from 1 to kMaxPngScale.
+std::optional<int> ReadPngScale(std::string_view text);
 
 // The usage lines, without a line end after the last.
 std::string_view PngUsage();

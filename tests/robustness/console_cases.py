@@ -3,7 +3,8 @@
 input the dialogue does not expect (overlong lines, NUL, bytes that are not UTF-8, Alt keys),
 the kind of terminal, and the command line (--hold, arguments that are not used).
 
-    console_cases.py --binary dampplot --png-tool dampplot-png --close-window x_close_window CASE
+    console_cases.py --binary dampplot --png-tool dampplot-png --close-window x_close_window
+        --icon-tool dampplot-icon CASE
 """
 
 import os
@@ -16,8 +17,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 import dialogue  # noqa: E402  (the harness the suites share)
 from run_checks import (ALL_ZERO, BREAK, CURVES_SECONDS, EXIT_TIMEOUT, INPUT_ENDED,  # noqa: E402
                         NO_DISPLAY, answer_all, blank_rows, dialogue_rows, expect_end, main,
-                        not_a_number, screen_problems, wait_raw_mode, with_banner,
-                        wrapped_rows)
+                        message_problems, not_a_number, wait_raw_mode, with_banner)
 import terminal  # noqa: E402
 from terminal import BROKEN_PIPE, CAPTURE, CLOSED, DEVNULL, TerminalProgram  # noqa: E402
 from xserver import program_env  # noqa: E402
@@ -378,13 +378,7 @@ def outside_texts_masked(case):
     failures = []
     for what, args, env, stdin, lines, status in OUTSIDE_TEXTS:
         run = case.start(args=args, env=env, stdin=stdin, stdout=CAPTURE)
-        got = run.wait_exit(EXIT_TIMEOUT)
-        if got != status:
-            failures.append(f"{what}: status {got}, expected {status}")
-        problems = screen_problems(run, wrapped_rows(lines))
-        if run.screen.bells:
-            problems.append(f"{run.screen.bells} bells rung")
-        failures += [f"{what}: {problem}" for problem in problems]
+        failures += [f"{what}: {problem}" for problem in message_problems(run, status, lines)]
     if failures:
         raise AssertionError("outside texts in messages:\n  " + "\n  ".join(failures))
 

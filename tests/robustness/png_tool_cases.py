@@ -1,11 +1,14 @@
 #!/usr/bin/python3
 """dampplot-png's output onto what is not a new plain file: every kind of -o target, the
-temporary file it writes through when ended meanwhile, and standard output a terminal; for the
-still picture and for the animated one (--animation) alike.
+temporary file it writes through when ended meanwhile, and a terminal by any name, for the
+still picture and for the animated one (--animation) alike; what its messages quote of the
+command line; and dampplot-icon's output, written the same way.
 
-    png_tool_cases.py --binary dampplot --png-tool dampplot-png --close-window x_close_window CASE
+    png_tool_cases.py --binary dampplot --png-tool dampplot-png --close-window x_close_window
+        --icon-tool dampplot-icon CASE
 """
 
+import itertools
 import os
 import resource
 import signal
@@ -16,8 +19,7 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "harness"))
-from run_checks import (EXIT_TIMEOUT, blank_rows, main, screen_problems,  # noqa: E402
-                        wrapped_rows)
+from run_checks import main, message_problems  # noqa: E402
 
 # --- dampplot-png's output targets ---------------------------------------------------------
 
@@ -205,6 +207,89 @@ def png_output_targets(case):
         raise AssertionError("-o targets:\n  " + "\n  ".join(failures))
 
 
+# --- dampplot-icon's output ------------------------------------------------------------------
+
+def made_full_device(folder):
+    os.mknod(os.path.join(folder, "full"), 0o666 | stat.S_IFCHR, os.makedev(1, 7))
+    return "full"
+
+
+def made_link_to_full_device(folder):
+    made_full_device(folder)
+    os.symlink("full", os.path.join(folder, "icon.png"))
+    return "icon.png"
+
+
+# (what, the target made in a private folder, the scale given, the status, the folder's entries
+# afterwards, standard error, the entry that holds the icon). The icon is written as
+# dampplot-png writes a picture: a regular file replaced whole, anything else in place, a link
+# followed; what it could not write is left as it was, never removed.
+ICON_TARGETS = (
+    ("a new file", lambda folder: "icon.png", None, 0, {"icon.png": "reg"}, "", "icon.png"),
+    ("a regular file kept private", made_file("icon.png", 0o600), None, 0, {"icon.png": "reg"},
+     "", "icon.png"),
+    ("a link to a regular file", made_file("icon.png", 0o640, link="link.png"), None, 0,
+     {"icon.png": "reg", "link.png": "lnk"}, "", "icon.png"),
+    ("a character device", made_device, None, 0, {"null": "chr"}, "", None),
+    ("a full device", made_full_device, None, 1, {"full": "chr"},
+     "dampplot-icon: cannot write full: No space left on device\n", None),
+    ("a link to a full device", made_link_to_full_device, None, 1,
+     {"full": "chr", "icon.png": "lnk"},
+     "dampplot-icon: cannot write icon.png: No space left on device\n", None),
+    ("a folder named with a slash", made_folder, None, 1, {"taken": "dir"},
+     "dampplot-icon: cannot write taken/: Is a directory\n", None),
+    ("scale 2", lambda folder: "icon.png", "2", 0, {"icon.png": "reg"}, "", None),
+    ("scale 2junk", lambda folder: "icon.png", "2junk", 2, {}, None, None),
+    ("scale 0x2", lambda folder: "icon.png", "0x2", 2, {}, None, None),
+    ("scale 0", lambda folder: "icon.png", "0", 2, {}, None, None),
+    ("scale 17", lambda folder: "icon.png", "17", 2, {}, None, None),
+    ("an empty scale", lambda folder: "icon.png", "", 2, {}, None, None),
+)
+ICON_USAGE = "usage: dampplot-icon FILE.png|FILE.ico [SCALE]\n"
+NEEDS_ROOT = (made_device, made_full_device, made_link_to_full_device)
+
+
+def run_icon(case, path, scale):
+    return subprocess.run([case.options.icon_tool, path, *([] if scale is None else [scale])],
+                          stdin=subprocess.DEVNULL, capture_output=True, timeout=PNG_TIMEOUT,
+                          check=False)
+
+
+def icon_output_targets(case):
+    """dampplot-icon onto every kind of target, and its scale read strictly."""
+    with tempfile.TemporaryDirectory() as folder:
+        made = run_icon(case, os.path.join(folder, "icon.png"), None)
+        if made.returncode != 0:
+            raise AssertionError(f"the reference icon: status {made.returncode}, {made.stderr!r}")
+        with open(os.path.join(folder, "icon.png"), "rb") as written:
+            icon = written.read()
+    failures = []
+    for what, made, scale, status, kinds, error, icon_in in ICON_TARGETS:
+        if made in NEEDS_ROOT and os.geteuid() != 0:
+            print(f"{what}: needs root to make the device, not checked")
+            continue
+        with tempfile.TemporaryDirectory() as folder:
+            name = made(folder)
+            run = run_icon(case, os.path.join(folder, name), scale)
+            got = {entry: file_kind(os.path.join(folder, entry)) for entry in os.listdir(folder)}
+            problems = []
+            if run.returncode != status:
+                problems.append(f"status {run.returncode}, expected {status}")
+            told = run.stderr.decode(errors="replace").replace(folder + "/", "")
+            expected_error = ICON_USAGE if error is None else error
+            if told != expected_error:
+                problems.append(f"standard error {told!r}, expected {expected_error!r}")
+            if got != kinds:
+                problems.append(f"the folder holds {got}, expected {kinds}")
+            if icon_in is not None and icon_in in got:
+                with open(os.path.join(folder, icon_in), "rb") as written:
+                    if written.read() != icon:
+                        problems.append(f"{icon_in} does not hold the icon")
+            failures += [f"{what}: {problem}" for problem in problems]
+    if failures:
+        raise AssertionError("dampplot-icon's output:\n  " + "\n  ".join(failures))
+
+
 # --- dampplot-png's temporary file -----------------------------------------------------------
 
 PNG_LARGEST = [*PNG_TYPICAL, "--scale=16"]  # a 10240x7680 picture: the longest write
@@ -306,25 +391,21 @@ TERMINAL_OUTPUTS = (
 def png_onto_terminal(case):
     """dampplot-png -o onto the terminal it runs on, whatever the name: refused, status 2,
     nothing binary on the terminal, nothing made."""
-    rows = blank_rows()
-    rows[0] = "dampplot-png: not writing a picture onto a terminal: give -o FILE, or pipe it"
-    rows[1] = "Try 'dampplot-png --help'."
+    lines = ["dampplot-png: not writing a picture onto a terminal: give -o FILE, or pipe it",
+             "Try 'dampplot-png --help'."]
     failures = []
-    for what, named in TERMINAL_OUTPUTS:
+    for (what, named), (form_name, form) in itertools.product(TERMINAL_OUTPUTS, PNG_FORMS.items()):
         with tempfile.TemporaryDirectory() as folder:
             target = named(folder)
             made_before = sorted(os.listdir(folder))
-            run = case.start(args=[*PNG_TYPICAL, "-o", target], program=case.options.png_tool)
-            status = run.wait_exit(EXIT_TIMEOUT)
-            if status != 2:
-                failures.append(f"{what}: status {status}, expected 2")
+            run = case.start(args=[*PNG_TYPICAL, *form, "-o", target],
+                             program=case.options.png_tool)
+            problems = message_problems(run, 2, lines)
             if b"\x89PNG" in bytes(run.output):
-                failures.append(f"{what}: the picture was written onto the terminal")
-            problems = screen_problems(run, rows)
-            if problems:
-                failures.append(f"{what}: " + "; ".join(problems))
+                problems.append("the picture was written onto the terminal")
             if sorted(os.listdir(folder)) != made_before:
-                failures.append(f"{what}: the folder now holds {sorted(os.listdir(folder))}")
+                problems.append(f"the folder now holds {sorted(os.listdir(folder))}")
+        failures += [f"{what}, {form_name}: {problem}" for problem in problems]
     if failures:
         raise AssertionError("dampplot-png -o onto a terminal:\n  " + "\n  ".join(failures))
 
@@ -366,12 +447,7 @@ def png_quoted_arguments(case):
         with tempfile.TemporaryDirectory() as folder:
             run = case.start(args=[arg.replace("x.png", os.path.join(folder, "x.png"))
                                    for arg in args], program=case.options.png_tool)
-            got = run.wait_exit(EXIT_TIMEOUT)
-        if got != status:
-            failures.append(f"{what}: status {got}, expected {status}")
-        problems = screen_problems(run, wrapped_rows(lines))
-        if run.screen.bells:
-            problems.append(f"{run.screen.bells} bells rung")
+            problems = message_problems(run, status, lines)
         failures += [f"{what}: {problem}" for problem in problems]
     if failures:
         raise AssertionError("dampplot-png's messages:\n  " + "\n  ".join(failures))
@@ -383,6 +459,7 @@ CASES = {
     "png_temporaries": (png_temporaries, False),
     "png_onto_terminal": (png_onto_terminal, False),
     "png_quoted_arguments": (png_quoted_arguments, False),
+    "icon_output_targets": (icon_output_targets, False),
 }
 
 

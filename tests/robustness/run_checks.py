@@ -5,7 +5,8 @@ checks that the terminal's settings are back as they were, that the terminal sho
 program's own texts and nothing else, and the exit status. Each suite of cases (signal_cases.py,
 window_cases.py, console_cases.py, png_tool_cases.py) takes the same command line:
 
-    SUITE_cases.py --binary dampplot --png-tool dampplot-png --close-window x_close_window CASE
+    SUITE_cases.py --binary dampplot --png-tool dampplot-png --close-window x_close_window
+        --icon-tool dampplot-icon CASE
 """
 
 import os
@@ -104,6 +105,17 @@ def screen_problems(run, rows):
             problems.append(f"row {number}: {line!r}, expected {expected!r}")
     if run.screen.unknown:
         problems.append(f"control sequences besides the console's: {run.screen.unknown!r}")
+    return problems
+
+
+def message_problems(run, status, lines):
+    """How a run that only writes messages differs from ending with `status` and showing
+    `lines` (wrapped_rows), with no bell rung."""
+    got = run.wait_exit(EXIT_TIMEOUT)
+    problems = [] if got == status else [f"status {got}, expected {status}"]
+    problems += screen_problems(run, wrapped_rows(lines))
+    if run.screen.bells:
+        problems.append(f"{run.screen.bells} bells rung")
     return problems
 
 
@@ -215,4 +227,5 @@ def main(description, cases):
     """Runs the case named on the command line of a suite; returns its exit status."""
     return case_runner.main(description, cases, Case,
                             required_options=(("--png-tool", "the dampplot-png binary"),
-                                              ("--close-window", "the x_close_window binary")))
+                                              ("--close-window", "the x_close_window binary"),
+                                              ("--icon-tool", "the dampplot-icon binary")))
