@@ -410,10 +410,7 @@ def png_onto_terminal(case):
         raise AssertionError("dampplot-png -o onto a terminal:\n  " + "\n  ".join(failures))
 
 
-# dampplot-png's usage, as a wrong option is told with it.
-USAGE = ["usage: dampplot-png --start=X --end=X -A X -a X -b X -c X (-o FILE | --table) "
-         "[--scale=N]", "   or: dampplot-png --splash -o FILE [--scale=N]",
-         "Try 'dampplot-png --help'."]
+USAGE = "the usage"  # stands for the lines after a wrong option's: the usage, then --help's hint
 ESCAPE = "\x1b]0;PWNED\x07"  # sets an xterm's title
 SHOWN_ESCAPE = "?]0;PWNED?"
 
@@ -422,14 +419,14 @@ SHOWN_ESCAPE = "?]0;PWNED?"
 # part of a printable character as '?'.
 QUOTED_ARGUMENTS = (
     ("a value of --scale", [*PNG_TYPICAL, "-o", "x.png", "--scale=" + ESCAPE],
-     [f"dampplot-png: --scale takes a whole number from 1 to 16, not '{SHOWN_ESCAPE}'", *USAGE],
+     [f"dampplot-png: --scale takes a whole number from 1 to 16, not '{SHOWN_ESCAPE}'", USAGE],
      2),
     ("an argument that is no option", [*PNG_TYPICAL, "-o", "x.png", ESCAPE],
-     [f"dampplot-png: unexpected argument '{SHOWN_ESCAPE}'", *USAGE], 2),
+     [f"dampplot-png: unexpected argument '{SHOWN_ESCAPE}'", USAGE], 2),
     ("an unknown long option", [*PNG_TYPICAL, "-o", "x.png", "--" + ESCAPE],
-     [f"dampplot-png: unknown option '--{SHOWN_ESCAPE}'", *USAGE], 2),
+     [f"dampplot-png: unknown option '--{SHOWN_ESCAPE}'", USAGE], 2),
     ("an unknown short option", [*PNG_TYPICAL, "-o", "x.png", "-\x1b"],
-     ["dampplot-png: unknown option '-?'", *USAGE], 2),
+     ["dampplot-png: unknown option '-?'", USAGE], 2),
     ("one of the six values", ["--start", "0", "--end", "10", "-A", ESCAPE, "-a", "0.5", "-b", "0",
                                "-c", "3", "-o", "x.png"],
      [f"dampplot-png: -A: '{SHOWN_ESCAPE}' is not a number (numbers are written as 2, -0.5 or "
@@ -442,8 +439,15 @@ QUOTED_ARGUMENTS = (
 
 def png_quoted_arguments(case):
     """What dampplot-png quotes of its command line in a message cannot drive the terminal."""
+    # The lines the tool writes after any wrong option's, as a harmless one shows them.
+    wrong = subprocess.run([case.options.png_tool, "--no-such-option"], capture_output=True,
+                           timeout=PNG_TIMEOUT, check=False)
+    usage = wrong.stderr.decode().splitlines()[1:]
+    if not usage or usage[-1] != "Try 'dampplot-png --help'.":
+        raise AssertionError(f"a wrong option's lines: {wrong.stderr!r}")
     failures = []
-    for what, args, lines, status in QUOTED_ARGUMENTS:
+    for what, args, told, status in QUOTED_ARGUMENTS:
+        lines = [line for text in told for line in (usage if text is USAGE else [text])]
         with tempfile.TemporaryDirectory() as folder:
             run = case.start(args=[arg.replace("x.png", os.path.join(folder, "x.png"))
                                    for arg in args], program=case.options.png_tool)
