@@ -110,12 +110,14 @@ def screen_problems(run, rows):
 
 def message_problems(run, status, lines):
     """How a run that only writes messages differs from ending with `status` and showing
-    `lines` (wrapped_rows), with no bell rung."""
+    `lines` (wrapped_rows), with no bell rung and the terminal's title never set."""
     got = run.wait_exit(EXIT_TIMEOUT)
     problems = [] if got == status else [f"status {got}, expected {status}"]
     problems += screen_problems(run, wrapped_rows(lines))
     if run.screen.bells:
         problems.append(f"{run.screen.bells} bells rung")
+    if run.screen.titles_set:
+        problems.append(f"the terminal's title set to {run.screen.titles_set!r}")
     return problems
 
 
