@@ -3,8 +3,7 @@
 input the dialogue does not expect (overlong lines, NUL, bytes that are not UTF-8, Alt keys),
 the kind of terminal, and the command line (--hold, arguments that are not used).
 
-    console_cases.py --binary dampplot --png-tool dampplot-png --close-window x_close_window
-        --icon-tool dampplot-icon CASE
+    console_cases.py --binary dampplot --png-tool dampplot-png --close-window x_close_window CASE
 """
 
 import os

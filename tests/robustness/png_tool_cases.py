@@ -468,4 +468,4 @@ CASES = {
 
 
 if __name__ == "__main__":
-    sys.exit(main(__doc__, CASES))
+    sys.exit(main(__doc__, CASES, more_options=(("--icon-tool", "the dampplot-icon binary"),)))

@@ -5,8 +5,9 @@ checks that the terminal's settings are back as they were, that the terminal sho
 program's own texts and nothing else, and the exit status. Each suite of cases (signal_cases.py,
 window_cases.py, console_cases.py, png_tool_cases.py) takes the same command line:
 
-    SUITE_cases.py --binary dampplot --png-tool dampplot-png --close-window x_close_window
-        --icon-tool dampplot-icon CASE
+    SUITE_cases.py --binary dampplot --png-tool dampplot-png --close-window x_close_window CASE
+
+(png_tool_cases.py takes --icon-tool dampplot-icon too.)
 """
 
 import os
@@ -225,9 +226,10 @@ def wait_raw_mode(run, timeout=EXIT_TIMEOUT):
         time.sleep(0.01)
 
 
-def main(description, cases):
-    """Runs the case named on the command line of a suite; returns its exit status."""
+def main(description, cases, more_options=()):
+    """Runs the case named on the command line of a suite; returns its exit status.
+    `more_options` are (flag, help) of the options the suite needs besides the shared ones."""
     return case_runner.main(description, cases, Case,
                             required_options=(("--png-tool", "the dampplot-png binary"),
                                               ("--close-window", "the x_close_window binary"),
-                                              ("--icon-tool", "the dampplot-icon binary")))
+                                              *more_options))

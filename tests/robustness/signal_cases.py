@@ -3,8 +3,7 @@
 window opens and during the curves, every other signal that ends the process, and a stop and
 a continue under a shell.
 
-    signal_cases.py --binary dampplot --png-tool dampplot-png --close-window x_close_window
-        --icon-tool dampplot-icon CASE
+    signal_cases.py --binary dampplot --png-tool dampplot-png --close-window x_close_window CASE
 """
 
 import os

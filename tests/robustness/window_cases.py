@@ -3,8 +3,7 @@
 closed or taken away by another program, a stopped X server, too few descriptors for it, and
 no helper program started by opening it.
 
-    window_cases.py --binary dampplot --png-tool dampplot-png --close-window x_close_window
-        --icon-tool dampplot-icon CASE
+    window_cases.py --binary dampplot --png-tool dampplot-png --close-window x_close_window CASE
 """
 
 import os
