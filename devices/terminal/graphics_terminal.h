@@ -28,6 +28,10 @@ class GraphicsTerminal {
   // leave sequence has (MarkGraphicsLeft), so that every way out of the run leaves it.
   virtual void MarkGraphicsShown(TerminalGraphicsProtocol protocol) = 0;
   virtual void MarkGraphicsLeft() = 0;
+  // Where graphics mode is left by another sequence than the protocol's own (through a
+  // multiplexer), that sequence, for the handlers too; empty for the protocol's own. Set before
+  // graphics mode is marked shown.
+  virtual void SetGraphicsLeave(std::string_view /*leave*/) {}
   // False again once a stop from outside has handed the terminal back as found: once
   // continued, the screen enters graphics mode anew.
   virtual bool GraphicsShown() const = 0;

@@ -63,6 +63,20 @@ inline constexpr std::string_view kPointerReportsOn = terminal_sequences::kPoint
 inline constexpr std::string_view kPointerReportsOff = terminal_sequences::kPointerReportsOff;
 // A signal may come while an image is being sent: its handler ends that command first.
 inline constexpr std::string_view kEndKittyCommand = "\x1b\\";
+// The parts of those that a multiplexer takes for its pane (the title, the alternate screen,
+// the cursor), while the rest goes past it to the terminal outside.
+inline constexpr std::string_view kSaveTitle = terminal_sequences::kSaveTitle;
+inline constexpr std::string_view kRestoreTitle = terminal_sequences::kRestoreTitle;
+inline constexpr std::string_view kShowGraphicsScreen = terminal_sequences::kEnterKitty;
+inline constexpr std::string_view kShowTextScreen = "\x1b[?25h\x1b[?1049l";
+inline constexpr std::string_view kHideCursor = "\x1b[?25l";
+inline constexpr std::string_view kShowCursor = "\x1b[?25h";
+inline constexpr std::string_view kLeaveAlternateScreen = "\x1b[?1049l";
+inline constexpr std::string_view kDeleteKittyImages = "\x1b_Ga=d,d=A,q=2\x1b\\";
+// The alternate screen shown and left at once: the multiplexer draws its pane anew.
+inline constexpr std::string_view kDrawPaneAnew = "\x1b[?1049h\x1b[?1049l";
+// The longest sequence that leaves graphics mode where it is not the protocol's own.
+inline constexpr std::size_t kLongestOwnLeave = 256;
 
 // What shows `title` as the terminal's (window's) title.
 std::string TerminalTitleSequence(std::string_view title);
@@ -77,6 +91,10 @@ class ShownTerminalGraphics {
   // sequence has.
   void Mark(TerminalGraphicsProtocol protocol) { shown_ = static_cast<int>(protocol) + 1; }
   void Clear() { shown_ = 0; }
+  // The sequence that leaves graphics mode where it is not the protocol's own (through a
+  // multiplexer), at most kLongestOwnLeave bytes; empty for the protocol's own. Set while
+  // graphics mode is not shown.
+  void SetLeave(std::string_view leave);
   // False again after LeaveNow: a stop from outside hands the terminal back as found, and once
   // continued the screen must enter graphics mode anew.
   bool Shown() const { return shown_ != 0; }
@@ -88,6 +106,8 @@ class ShownTerminalGraphics {
  private:
   // 0: not shown; otherwise the protocol shown with, plus one.
   volatile std::sig_atomic_t shown_ = 0;
+  char own_leave_[kLongestOwnLeave] = {};
+  volatile std::sig_atomic_t own_leave_size_ = 0;
 };
 
 }  // namespace dampplot

@@ -275,6 +275,10 @@ void TerminalIo::AnswerStillDue() {
   process_->drop_input = 1;
 }
 
+void TerminalIo::SetGraphicsLeave(std::string_view leave) {
+  process_->graphics.SetLeave(leave);
+}
+
 void TerminalIo::MarkGraphicsShown(TerminalGraphicsProtocol protocol) {
   process_->graphics.Mark(protocol);
 }

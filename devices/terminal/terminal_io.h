@@ -50,6 +50,7 @@ class TerminalIo final : public ConsoleIo, public GraphicsTerminal {
   void AnswerStillDue() override;
   void MarkGraphicsShown(TerminalGraphicsProtocol protocol) override;
   void MarkGraphicsLeft() override;
+  void SetGraphicsLeave(std::string_view leave) override;
   bool GraphicsShown() const override;
 
  private:

@@ -25,6 +25,9 @@ bool TerminalGraphicsScreen::OpenDevice(const std::string& title) {
     return false;
   }
   protocol_ = verdict.protocol;
+  multiplexer_ = verdict.multiplexer;
+  enter_ = EnterGraphicsThrough(multiplexer_, protocol_);
+  leave_ = LeaveGraphicsThrough(multiplexer_, protocol_);
   title_ = title;
   shown_title_ = title;
   cell_width_ = verdict.cell_width;
@@ -47,8 +50,9 @@ bool TerminalGraphicsScreen::OpenDevice(const std::string& title) {
 
 void TerminalGraphicsScreen::Enter() {
   // Marked first: a signal in between leaves a mode not yet entered, which does no harm.
+  terminal_.SetGraphicsLeave(multiplexer_ != Multiplexer::kNone ? leave_ : std::string());
   terminal_.MarkGraphicsShown(protocol_);
-  std::string out(EnterTerminalGraphicsSequence(protocol_));
+  std::string out(enter_);
   if (!shown_title_.empty()) out += TerminalTitleSequence(shown_title_);
   pointer_reported_ = readout_ != nullptr;
   if (pointer_reported_) out += kPointerReportsOn;
@@ -59,8 +63,9 @@ void TerminalGraphicsScreen::CloseDevice() {
   // A stop may have handed the terminal back already: leaving the alternate screen again would
   // move the shell's cursor.
   // Leaving turns the pointer's reports off and gives the terminal its own title back.
-  if (terminal_.GraphicsShown()) io_.Write(LeaveTerminalGraphicsSequence(protocol_));
+  if (terminal_.GraphicsShown()) io_.Write(leave_);
   terminal_.MarkGraphicsLeft();
+  terminal_.SetGraphicsLeave({});
   console_output_.Release();
   readout_ = nullptr;
   pointer_reported_ = false;
@@ -127,8 +132,9 @@ void TerminalGraphicsScreen::Send(const std::string& images) {
   // A stop handed the terminal back while they were made: they would land on the shell's
   // screen. Once continued, graphics mode is entered again and the whole screen sent.
   if (!terminal_.GraphicsShown()) return;
-  bytes_sent_ += static_cast<long>(images.size());
-  io_.Write(images);
+  const std::string sent = Passthrough(multiplexer_, images);
+  bytes_sent_ += static_cast<long>(sent.size());
+  io_.Write(sent);
 }
 
 }  // namespace dampplot

@@ -14,6 +14,7 @@
 
 #include "devices/terminal/graphics_terminal.h"
 #include "devices/terminal_graphics/kitty_images.h"
+#include "devices/terminal_graphics/multiplexer_passthrough.h"
 #include "devices/terminal_graphics/sixel_encoder.h"
 #include "devices/terminal_graphics/terminal_query.h"
 #include "platform/console/held_text.h"
@@ -77,6 +78,9 @@ class TerminalGraphicsScreen final : public PacedScreen {
   // The protocol the terminal was found to speak, while open.
   TerminalImages* images_ = &sixel_;
   TerminalGraphicsProtocol protocol_ = TerminalGraphicsProtocol::kSixel;
+  // The multiplexer the graphics pass through, and graphics mode's sequences through it.
+  Multiplexer multiplexer_ = Multiplexer::kNone;
+  std::string enter_, leave_;
   // The first image since entering graphics mode has gone out: the rest are updates.
   bool shown_whole_ = false;
   std::string why_not_;

@@ -44,6 +44,10 @@ bool TakeAnswer(std::uint8_t final_byte, std::string_view parameter_bytes, Termi
   if (!parameters) return false;
   // The device attributes may end in an empty field (kitty's do); the size answers give all
   // their numbers.
+  if (final_byte == 'c' && parameters->private_marker == '>') {
+    report.terminal_type = parameters->NumberOr(0, 0);
+    return true;
+  }
   if (final_byte == 'c' && parameters->private_marker == '?') {
     report.answered = true;
     for (std::size_t i = 1; i < parameters->fields.size(); ++i) {  // the first is the class
@@ -53,9 +57,13 @@ bool TakeAnswer(std::uint8_t final_byte, std::string_view parameter_bytes, Termi
   }
   const std::optional<std::vector<int>> numbers = parameters->AllNumbers();
   if (!numbers) return false;
-  if (final_byte != 't' || parameters->private_marker != '\0' || numbers->size() != 3) {
-    return false;
+  if (parameters->private_marker != '\0') return false;
+  if (final_byte == 'R' && numbers->size() == 2) {
+    report.cursor_row = (*numbers)[0];
+    report.cursor_column = (*numbers)[1];
+    return true;
   }
+  if (final_byte != 't' || numbers->size() != 3) return false;
   const int kind = (*numbers)[0];
   const int height = (*numbers)[1];
   const int width = (*numbers)[2];
@@ -204,9 +212,37 @@ TerminalVerdict JudgeTerminal(const TerminalReport& report, const TerminalWindow
   return verdict;
 }
 
-TerminalVerdict QueryTerminal(GraphicsTerminal& terminal, const TerminalWindowSize& size) {
-  ConsoleIo& io = terminal.Io();
-  io.Write(kTerminalQuestions);
+TerminalVerdict JudgeThroughMultiplexer(Multiplexer multiplexer, const TerminalReport& report,
+                                        const TerminalWindowSize& size) {
+  TerminalReport outside = report;
+  outside.text_width = outside.text_height = 0;  // not asked: the pane's size is its own
+  TerminalVerdict verdict = JudgeTerminal(outside, size);
+  verdict.multiplexer = multiplexer;
+  const std::string inside = "inside " + std::string(MultiplexerName(multiplexer));
+  if (!report.answered) {
+    verdict.reason = multiplexer == Multiplexer::kTmux
+                         ? inside +
+                               ", whose passthrough is off: 'tmux set -g allow-passthrough "
+                               "on' lets the graphics through"
+                         : inside + ", through which the terminal outside did not answer";
+  } else if (!verdict.capable) {
+    verdict.reason = inside + ": " + verdict.reason;
+  } else if (report.cursor_row > 1 || report.cursor_column > 1) {
+    verdict.capable = false;
+    verdict.reason = inside + ", whose pane begins at row " + std::to_string(report.cursor_row) +
+                     ", column " + std::to_string(report.cursor_column) +
+                     " of the terminal, not at its top-left corner where the images are drawn: "
+                     "give dampplot a window of its own with the status line below it, or zoom "
+                     "its pane";
+  }
+  return verdict;
+}
+
+namespace {
+
+// Reads the answers to what was just asked until the device attributes come or the wait is
+// over; what was typed meanwhile is added to `typed`.
+TerminalReport ReadAnswers(ConsoleIo& io, std::string& typed) {
   const ConsoleIo::Clock::time_point deadline = io.Now() + kTerminalAnswerWait;
   TerminalAnswerReader reader;
   while (!reader.Report().answered) {
@@ -218,9 +254,51 @@ TerminalVerdict QueryTerminal(GraphicsTerminal& terminal, const TerminalWindowSi
     }
   }
   reader.Finish();
-  terminal.PutBack(reader.Typed());
-  if (!reader.Report().answered) terminal.AnswerStillDue();
-  return JudgeTerminal(reader.Report(), size);
+  typed += reader.Typed();
+  return reader.Report();
+}
+
+// The keys typed go back to the console; an answer not come may still come.
+void GiveBack(GraphicsTerminal& terminal, const std::string& typed, const TerminalReport& last) {
+  terminal.PutBack(typed);
+  if (!last.answered) terminal.AnswerStillDue();
+}
+
+// The questions for the terminal outside a multiplexer: the cursor's place first, then those
+// asked of any terminal but its text area's size.
+std::string OutsideQuestions() {
+  constexpr std::string_view kTextAreaQuestion = "\x1b[14t";
+  static_assert(kTerminalQuestions.starts_with(kTextAreaQuestion));
+  return std::string(kCursorQuestion) +
+         std::string(kTerminalQuestions.substr(kTextAreaQuestion.size()));
+}
+
+}  // namespace
+
+TerminalVerdict QueryTerminal(GraphicsTerminal& terminal, const TerminalWindowSize& size) {
+  ConsoleIo& io = terminal.Io();
+  std::string typed;
+  if (size.multiplexer_named) {
+    io.Write(kMultiplexerQuestions);
+    const TerminalReport who = ReadAnswers(io, typed);
+    const Multiplexer multiplexer = MultiplexerOfTerminalType(who.terminal_type);
+    if (!who.answered) {
+      io.Write(kCursorBack);
+      GiveBack(terminal, typed, who);
+      return JudgeTerminal(who, size);
+    }
+    if (multiplexer != Multiplexer::kNone) {
+      io.Write(Passthrough(multiplexer, OutsideQuestions()) + std::string(kCursorBack));
+      const TerminalReport outside = ReadAnswers(io, typed);
+      GiveBack(terminal, typed, outside);
+      return JudgeThroughMultiplexer(multiplexer, outside, size);
+    }
+    io.Write(kCursorBack);  // a terminal after all, which is asked as any other
+  }
+  io.Write(kTerminalQuestions);
+  const TerminalReport report = ReadAnswers(io, typed);
+  GiveBack(terminal, typed, report);
+  return JudgeTerminal(report, size);
 }
 
 std::optional<TerminalWindowSize> SharedStandardTerminal() {
@@ -231,9 +309,15 @@ std::optional<TerminalWindowSize> SharedStandardTerminal() {
   if (!S_ISCHR(input.st_mode) || !S_ISCHR(output.st_mode) || input.st_rdev != output.st_rdev) {
     return std::nullopt;
   }
+  TerminalWindowSize found;
+  found.multiplexer_named = MultiplexerNamedByEnvironment();
   winsize size{};
-  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0) return TerminalWindowSize{};
-  return TerminalWindowSize{size.ws_row, size.ws_col, size.ws_xpixel, size.ws_ypixel};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0) return found;
+  found.rows = size.ws_row;
+  found.columns = size.ws_col;
+  found.x_pixels = size.ws_xpixel;
+  found.y_pixels = size.ws_ypixel;
+  return found;
 }
 
 }  // namespace dampplot

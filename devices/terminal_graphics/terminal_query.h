@@ -13,6 +13,7 @@
 
 #include "devices/terminal/graphics_terminal.h"
 #include "devices/terminal/terminal_graphics_mode.h"
+#include "devices/terminal_graphics/multiplexer_passthrough.h"
 #include "platform/keys/csi.h"
 
 namespace dampplot {
@@ -22,6 +23,16 @@ namespace dampplot {
 // directly) is answered only by a terminal that speaks kitty's protocol; the others skip it.
 inline constexpr std::string_view kTerminalQuestions =
     "\x1b[14t\x1b[16t\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[c";
+// Where the environment names a multiplexer, the terminal is first asked who it is, with the
+// cursor saved and at the top-left corner (a multiplexer answers itself, tmux and GNU screen
+// by name, in their secondary device attributes). Once it has, it has placed the cursor of the
+// terminal outside at the pane's top-left corner, so that the terminal outside, asked through
+// the passthrough where its cursor is, tells where the pane begins. It is asked the other
+// questions too, but not the size of its text area, which is not the pane's; the cursor is put
+// back as it was. (ESC in octal here: a hex escape would take the digit after it.)
+inline constexpr std::string_view kMultiplexerQuestions = "\0337\033[H\033[>c\033[c";
+inline constexpr std::string_view kCursorQuestion = "\x1b[6n";
+inline constexpr std::string_view kCursorBack = "\0338";
 // How long a terminal that never answers holds the run up. Over SSH an answer takes a round
 // trip, often more than 200 ms; one that came after the wait would be typed into the shell.
 inline constexpr auto kTerminalAnswerWait = std::chrono::seconds(1);
@@ -36,6 +47,10 @@ struct TerminalReport {
   bool kitty = false;     // the image question was answered OK
   int text_width = 0, text_height = 0;
   int cell_width = 0, cell_height = 0;
+  // The first number of the secondary device attributes (what kind of terminal answers).
+  int terminal_type = 0;
+  // Where the cursor is, counted from 1.
+  int cursor_row = 0, cursor_column = 0;
 };
 
 // Separates the terminal's answers from the keys typed around them, byte by byte, so that an
@@ -65,6 +80,8 @@ class TerminalAnswerReader {
 struct TerminalWindowSize {
   int rows = 0, columns = 0;
   int x_pixels = 0, y_pixels = 0;
+  // The environment names a multiplexer (MultiplexerNamed): the terminal may be a pane of one.
+  bool multiplexer_named = false;
 };
 
 struct TerminalVerdict {
@@ -74,6 +91,8 @@ struct TerminalVerdict {
   int width = 0, height = 0;            // the text area in pixels, as far as known
   int cell_width = 0, cell_height = 0;  // a character cell in pixels, as far as known
   TerminalGraphicsProtocol protocol = TerminalGraphicsProtocol::kSixel;
+  // The multiplexer whose pane the terminal is: the graphics go through its passthrough.
+  Multiplexer multiplexer = Multiplexer::kNone;
 };
 
 // Judges the answers: kitty's graphics protocol or sixel graphics (kitty's where both are
@@ -81,10 +100,18 @@ struct TerminalVerdict {
 // cell size and the window size, or from the window size alone; a cell size not answered, from
 // the text area and the window size.
 TerminalVerdict JudgeTerminal(const TerminalReport& report, const TerminalWindowSize& size);
+// Judges the answers of the terminal outside `multiplexer`, given through its passthrough, for a
+// pane of `size`: nothing answered means the passthrough is off (or lets nothing back); the
+// pane must begin at the terminal's top-left corner, where the images are anchored, and hold
+// 640x480 pixels itself, so that nothing is drawn over its neighbours.
+TerminalVerdict JudgeThroughMultiplexer(Multiplexer multiplexer, const TerminalReport& report,
+                                        const TerminalWindowSize& size);
 
 // Asks `terminal`, reads its answers until the device attributes come or the wait is over, and
 // puts the other bytes back in front of the console's input. Unanswered, the terminal may still
 // answer later: it is told so, to drop it when it is given back.
+// Where the environment names a multiplexer, asks who answers first, and a multiplexer's
+// terminal outside through it.
 TerminalVerdict QueryTerminal(GraphicsTerminal& terminal, const TerminalWindowSize& size);
 
 // The window size of the terminal that standard input and standard output both are, or nothing

@@ -2,6 +2,7 @@
 // in its input, and graphics mode is marked as the terminal's signal handlers would find it.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "devices/terminal/graphics_terminal.h"
@@ -18,6 +19,9 @@ class MemoryGraphicsTerminal final : public GraphicsTerminal {
   void MarkGraphicsShown(TerminalGraphicsProtocol /*protocol*/) override { shown_ = true; }
   void MarkGraphicsLeft() override { shown_ = false; }
   bool GraphicsShown() const override { return shown_; }
+  void SetGraphicsLeave(std::string_view leave) override { leave_ = leave; }
+  // The sequence set for the handlers to leave graphics mode with, if not the protocol's own.
+  const std::string& GraphicsLeave() const { return leave_; }
   // What a stop's handler leaves behind once the run is continued: the terminal was handed back
   // as found.
   void HandedBackByAStop() { shown_ = false; }
@@ -25,6 +29,7 @@ class MemoryGraphicsTerminal final : public GraphicsTerminal {
  private:
   MemoryConsoleIo& io_;
   bool shown_ = false;
+  std::string leave_;
 };
 
 }  // namespace dampplot

@@ -4,11 +4,14 @@
 #include "devices/terminal_graphics/terminal_graphics_screen.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "devices/terminal/terminal_graphics_mode.h"
+#include "devices/terminal_graphics/multiplexer_passthrough.h"
 #include "devices/terminal_graphics/sixel_encoder.h"
 #include "platform/console/console.h"
 #include "platform/console/memory_console_io.h"
@@ -94,6 +97,79 @@ TEST(TerminalGraphicsScreen, EntersGraphicsModeDrawsTheScreenAndLeavesIt) {
   run.console.Delay(20);  // the console's waits no longer look at the screen
   EXPECT_EQ(run.io.Output().substr(before_close),
             std::string(kLeaveTerminalGraphics) + kClearAndHome);
+}
+
+// What a fatal signal's way out (ShownTerminalGraphics::LeaveNow) writes to standard output,
+// read through a pipe put there.
+std::string WrittenByTheHandler(ShownTerminalGraphics& shown) {
+  int ends[2];
+  EXPECT_EQ(pipe(ends), 0);
+  std::fflush(stdout);
+  const int saved = dup(STDOUT_FILENO);
+  dup2(ends[1], STDOUT_FILENO);
+  RestoreChild no_child;
+  shown.LeaveNow(no_child);
+  dup2(saved, STDOUT_FILENO);
+  close(saved);
+  close(ends[1]);
+  std::string written;
+  char buffer[512];
+  for (ssize_t n; (n = read(ends[0], buffer, sizeof buffer)) > 0;) written.append(buffer, n);
+  close(ends[0]);
+  return written;
+}
+
+TEST(TerminalGraphicsScreen, AHandlerLeavesGraphicsModeByTheSequenceSetForIt) {
+  for (const auto protocol : {TerminalGraphicsProtocol::kSixel, TerminalGraphicsProtocol::kKitty}) {
+    ShownTerminalGraphics shown;
+    shown.Mark(protocol);
+    EXPECT_EQ(WrittenByTheHandler(shown),
+              (protocol == TerminalGraphicsProtocol::kKitty ? std::string(kEndKittyCommand) : "") +
+                  std::string(LeaveTerminalGraphicsSequence(protocol)))
+        << "the protocol's own";
+    const std::string through_tmux = LeaveGraphicsThrough(Multiplexer::kTmux, protocol);
+    shown.SetLeave(through_tmux);
+    shown.Mark(protocol);
+    EXPECT_EQ(WrittenByTheHandler(shown), through_tmux);
+    EXPECT_EQ(WrittenByTheHandler(shown), "") << "left once";
+  }
+}
+
+TEST(TerminalGraphicsScreen, InsideTmuxEverythingForTheTerminalGoesThroughThePassthrough) {
+  // tmux answers who it is, then the xterm outside through the passthrough, the pane at its
+  // top-left corner.
+  MemoryConsoleIo terminal = TypingTerminal("\x1b[>84;0;0c\x1b[?1;2c\x1b[1;1R\x1b[?63;1;2;4;6;9c");
+  TerminalRun run(terminal, [] {
+    return std::optional(TerminalWindowSize{39, 110, 660, 507, true});
+  });
+  ASSERT_TRUE(run.Enter());
+  const std::string& out = run.io.Output();
+  const std::size_t asked = out.find(kCursorBack) + kCursorBack.size();
+  EXPECT_EQ(
+      out.substr(asked),
+      EnterGraphicsThrough(Multiplexer::kTmux, TerminalGraphicsProtocol::kSixel) +
+          Passthrough(Multiplexer::kTmux, EncodeSixel(run.graph.Pixels(), DirtyRect::Whole())));
+
+  run.graph.SetColor(colors::kYellow);
+  run.graph.Line(10, 100, 20, 100);
+  const std::size_t before_line = out.size();
+  run.console.Delay(20);
+  Framebuffer expected_frame{};
+  for (int x = 10; x <= 20; ++x) expected_frame.At(x, 100) = colors::kYellow;
+  const Framebuffer cleared{};
+  EXPECT_EQ(out.substr(before_line),
+            Passthrough(Multiplexer::kTmux,
+                        std::string(kScrollingMode) + "\x1b[8;1H" +
+                            EncodeSixel(expected_frame, {10, 100, 20, 100}, &cleared, 7 * 13)));
+
+  // A signal that ends the run now leaves graphics mode through the passthrough too.
+  const std::string leave =
+      LeaveGraphicsThrough(Multiplexer::kTmux, TerminalGraphicsProtocol::kSixel);
+  EXPECT_EQ(run.graphics_terminal.GraphicsLeave(), leave);
+  const std::size_t before_close = out.size();
+  run.graph.CloseGraph();
+  EXPECT_EQ(out.substr(before_close), leave + kClearAndHome);
+  EXPECT_EQ(run.graphics_terminal.GraphicsLeave(), "") << "the protocol's own again";
 }
 
 TEST(TerminalGraphicsScreen, HoldsTheConsolesTextUntilTheTerminalShowsTextAgain) {

@@ -435,5 +435,205 @@ TEST(TerminalQuery, KeysTypedDuringTheQueryReachTheConsoleFirst) {
   EXPECT_EQ(console.ReadKey(), kEndOfInputChar);
 }
 
+// --- a pane of a multiplexer ------------------------------------------------------------------
+
+// tmux 3.3a and GNU screen 4.9 answer the first questions themselves; the terminal outside
+// answers through their passthrough.
+constexpr const char* kTmuxAnswers = "\x1b[>84;0;0c\x1b[?1;2c";
+constexpr const char* kScreenAnswers = "\x1b[>83;40900;0c\x1b[?1;2c";
+// Debian's xterm -ti vt340 outside, the cursor at the pane's top-left corner.
+constexpr const char* kXtermOutside = "\x1b[1;1R\x1b[?63;1;2;4;6;9;15;16;22;28c";
+// tmux's one pane in a window of 110x40 cells of 6x13 pixels, the status line below it: tmux
+// gives the pane's size in pixels too.
+constexpr TerminalWindowSize kTmuxPane{39, 110, 660, 507, true};
+
+struct MultiplexerCase {
+  const char* name;
+  std::vector<TimedTerminal::Arrival> arrivals;
+  TerminalWindowSize size;
+  Multiplexer multiplexer;  // whose passthrough the second questions go through
+  bool capable;
+  const char* reason;  // when not capable
+  const char* typed;
+  int width, height;
+  TerminalGraphicsProtocol protocol = TerminalGraphicsProtocol::kSixel;
+};
+
+void PrintTo(const MultiplexerCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class MultiplexerQueryTable : public ::testing::TestWithParam<MultiplexerCase> {};
+
+TEST_P(MultiplexerQueryTable, AsksTheTerminalOutsideThroughThePassthrough) {
+  const MultiplexerCase& c = GetParam();
+  TimedTerminal terminal(c.arrivals);
+  const TerminalVerdict verdict = QueryTerminal(terminal, c.size);
+
+  // Asked who answers, then the terminal outside without the size of its text area, the cursor
+  // put back: kitty's question, an APC string that tmux would take for the pane's title, goes
+  // only inside the passthrough.
+  const std::string outside_questions =
+      "\x1b[6n\x1b[16t\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[c";
+  EXPECT_EQ(terminal.written, std::string(kMultiplexerQuestions) +
+                                  Passthrough(c.multiplexer, outside_questions) +
+                                  std::string(kCursorBack));
+  EXPECT_EQ(verdict.multiplexer, c.multiplexer);
+  EXPECT_EQ(verdict.capable, c.capable) << verdict.reason;
+  if (!c.capable) {
+    EXPECT_EQ(verdict.reason, c.reason);
+  } else {
+    EXPECT_EQ(verdict.protocol, c.protocol);
+  }
+  EXPECT_EQ(terminal.put_back, c.typed) << "keys typed during both questions, in their order";
+  EXPECT_EQ(verdict.width, c.width);
+  EXPECT_EQ(verdict.height, c.height);
+  EXPECT_LE(terminal.Elapsed(), 2 * kTerminalAnswerWait) << "each wait is bounded";
+  EXPECT_EQ(terminal.answer_due, !verdict.report.answered);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Panes, MultiplexerQueryTable,
+    ::testing::Values(
+        MultiplexerCase{"tmux_in_xterm",
+                        {{milliseconds(2), kTmuxAnswers}, {milliseconds(9), kXtermOutside}},
+                        kTmuxPane,
+                        Multiplexer::kTmux,
+                        true,
+                        "",
+                        "",
+                        660,
+                        507},
+        MultiplexerCase{"tmux_passthrough_off",
+                        {{milliseconds(2), kTmuxAnswers}},
+                        kTmuxPane,
+                        Multiplexer::kTmux,
+                        false,
+                        "inside tmux, whose passthrough is off: 'tmux set -g allow-passthrough on' "
+                        "lets the graphics through",
+                        "",
+                        660,
+                        507},
+        MultiplexerCase{"tmux_pane_right_of_another",
+                        {{milliseconds(2), kTmuxAnswers},
+                         {milliseconds(9), "\x1b[1;61R\x1b[?63;1;2;4;6;9;15;16;22;28c"}},
+                        {39, 110, 660, 507, true},
+                        Multiplexer::kTmux,
+                        false,
+                        "inside tmux, whose pane begins at row 1, column 61 of the terminal, not "
+                        "at its top-left corner where the images are drawn: give dampplot a "
+                        "window of its own with the status line below it, or zoom its pane",
+                        "",
+                        660,
+                        507},
+        MultiplexerCase{"tmux_status_line_above_the_pane",
+                        {{milliseconds(2), kTmuxAnswers},
+                         {milliseconds(9), "\x1b[2;1R\x1b[?63;1;2;4;6;9;15;16;22;28c"}},
+                        kTmuxPane,
+                        Multiplexer::kTmux,
+                        false,
+                        "inside tmux, whose pane begins at row 2, column 1 of the terminal, not "
+                        "at its top-left corner where the images are drawn: give dampplot a "
+                        "window of its own with the status line below it, or zoom its pane",
+                        "",
+                        660,
+                        507},
+        MultiplexerCase{"tmux_pane_too_small",
+                        {{milliseconds(2), kTmuxAnswers}, {milliseconds(9), kXtermOutside}},
+                        {15, 50, 300, 195, true},
+                        Multiplexer::kTmux,
+                        false,
+                        "inside tmux: the terminal shows 300x195 pixels, fewer than 640x480: make "
+                        "it at least 107x37 cells (its cells are 6x13 pixels)",
+                        "",
+                        300,
+                        195},
+        MultiplexerCase{
+            "tmux_in_a_terminal_without_graphics",
+            {{milliseconds(2), kTmuxAnswers}, {milliseconds(9), "\x1b[1;1R\x1b[?62;22c"}},
+            kTmuxPane,
+            Multiplexer::kTmux,
+            false,
+            "inside tmux: the terminal shows neither sixel graphics nor kitty's "
+            "graphics protocol",
+            "",
+            660,
+            507},
+        // kitty 0.26 outside: its answers pass, the cell size among them; the size of the text
+        // area, which is kitty's and not the pane's, is not asked.
+        MultiplexerCase{"tmux_in_kitty",
+                        {{milliseconds(2), kTmuxAnswers},
+                         {milliseconds(9), "\x1b[1;1R\x1b[6;17;8t\x1b_Gi=31;OK\x1b\\\x1b[?62;c"}},
+                        {57, 162, 1296, 969, true},
+                        Multiplexer::kTmux,
+                        true,
+                        "",
+                        "",
+                        1296,
+                        969,
+                        TerminalGraphicsProtocol::kKitty},
+        // screen gives its window the pixels of the whole terminal, xterm's border included.
+        MultiplexerCase{"screen_in_xterm",
+                        {{milliseconds(2), kScreenAnswers}, {milliseconds(9), kXtermOutside}},
+                        {40, 110, 664, 524, true},
+                        Multiplexer::kScreen,
+                        true,
+                        "",
+                        "",
+                        660,
+                        520},
+        MultiplexerCase{"screen_nothing_answers_through_it",
+                        {{milliseconds(2), kScreenAnswers}},
+                        {40, 110, 664, 524, true},
+                        Multiplexer::kScreen,
+                        false,
+                        "inside GNU screen, through which the terminal outside did not answer",
+                        "",
+                        660,
+                        520},
+        MultiplexerCase{"keys_typed_during_both_questions",
+                        {{milliseconds(1), "a"},
+                         {milliseconds(2), kTmuxAnswers},
+                         {milliseconds(5), "b\x1b[A"},
+                         {milliseconds(9), kXtermOutside}},
+                        kTmuxPane,
+                        Multiplexer::kTmux,
+                        true,
+                        "",
+                        "ab\x1b[A",
+                        660,
+                        507}),
+    [](const ::testing::TestParamInfo<MultiplexerCase>& param) {
+      return std::string(param.param.name);
+    });
+
+// Where the environment only seems to name a multiplexer (TERM=screen on a terminal), or no one
+// answers the first questions.
+TEST(MultiplexerQuery, ATerminalThatIsNoMultiplexerIsAskedAsAnyOther) {
+  // xterm's secondary device attributes: 41, its own kind.
+  TimedTerminal terminal({{milliseconds(2), "\x1b[>41;378;0c\x1b[?63;1;2;4;6;9;15;22c"},
+                          {milliseconds(5), kXtermAnswers}});
+  TerminalWindowSize size = kWindow80x25;
+  size.multiplexer_named = true;
+  const TerminalVerdict verdict = QueryTerminal(terminal, size);
+  EXPECT_EQ(terminal.written, std::string(kMultiplexerQuestions) + std::string(kCursorBack) +
+                                  std::string(kTerminalQuestions));
+  EXPECT_TRUE(verdict.capable) << verdict.reason;
+  EXPECT_EQ(verdict.multiplexer, Multiplexer::kNone);
+  EXPECT_EQ(verdict.width, 660);
+}
+
+TEST(MultiplexerQuery, NoAnswerToTheFirstQuestionsEndsTheQueryAfterOneWait) {
+  TimedTerminal terminal({});
+  TerminalWindowSize size = kWindow80x25;
+  size.multiplexer_named = true;
+  const TerminalVerdict verdict = QueryTerminal(terminal, size);
+  EXPECT_EQ(terminal.written, std::string(kMultiplexerQuestions) + std::string(kCursorBack));
+  EXPECT_FALSE(verdict.capable);
+  EXPECT_EQ(verdict.reason, "the terminal did not answer");
+  EXPECT_EQ(terminal.Elapsed(), kTerminalAnswerWait);
+  EXPECT_TRUE(terminal.answer_due);
+}
+
 }  // namespace
 }  // namespace dampplot
