@@ -215,10 +215,10 @@ OWN_TITLE_WRAPPER = "printf '\\033]2;%s\\033\\\\' \"$3\"\n" + XTERM_WRAPPER
 
 class RealKittyRun(XtermRun):
     """kitty 0.26 under a private X server, its window at the screen's top-left corner; in it,
-    dampplot without the X display, then the terminal's own report of its modes. With
-    `own_title`, the title is the shell's in kitty, not fixed by kitty."""
+    dampplot without the X display, then the terminal's own report of its modes, or `command`.
+    With `own_title`, the title is the shell's in kitty, not fixed by kitty."""
 
-    def __init__(self, options, own_title=False):
+    def __init__(self, options, own_title=False, command=None):
         self.options = options
         self.refs = References(options.reference_tool, options.work, dialogue.TYPICAL)
         self.report = os.path.join(options.work, "modes.txt")
@@ -230,13 +230,15 @@ class RealKittyRun(XtermRun):
             env = dict(self.x.env(program_env(None)), LIBGL_ALWAYS_SOFTWARE="1")
             title = [] if own_title else ["-T", KITTY_TITLE]
             wrapper = OWN_TITLE_WRAPPER if own_title else XTERM_WRAPPER
+            if command is None:
+                command = ["sh", "-c", wrapper, options.binary,
+                           os.path.join(HERE, "terminal_modes.py"), self.report, KITTY_TITLE]
             self.proc = subprocess.Popen(
                 ["kitty", "--config", "NONE", "-o", "font_size=10",
                  "-o", "remember_window_size=no",
                  "-o", f"initial_window_width={KITTY_SIZE[0]}",
                  "-o", f"initial_window_height={KITTY_SIZE[1]}",
-                 *title, "sh", "-c", wrapper, options.binary,
-                 os.path.join(HERE, "terminal_modes.py"), self.report, KITTY_TITLE],
+                 *title, *command],
                 env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                 stderr=subprocess.DEVNULL, start_new_session=True)
             self.window = self.x.wait_window(KITTY_TITLE, KITTY_TIMEOUT)

@@ -713,20 +713,25 @@ XTERM_TIMEOUT = 15.0
 
 
 class XtermRun:
-    def __init__(self, options):
+    """The real xterm -ti vt340 under a private X server, running `command` (by default dampplot
+    in XTERM_WRAPPER), which writes the terminal's modes after the run to `self.report`."""
+
+    def __init__(self, options, command=None, geometry=XTERM_GEOMETRY):
         self.options = options
         self.refs = References(options.reference_tool, options.work, dialogue.TYPICAL)
         self.report = os.path.join(options.work, "modes.txt")
         if os.path.exists(self.report):
             os.remove(self.report)
+        if command is None:
+            command = ["sh", "-c", XTERM_WRAPPER, options.binary,
+                       os.path.join(HERE, "terminal_modes.py"), self.report]
         self.x = XServer()
         self.proc = None
         try:
             env = self.x.env(program_env(None))
             self.proc = subprocess.Popen(
-                ["xterm", "-ti", "vt340", "-fn", "fixed", "-geometry", XTERM_GEOMETRY,
-                 "-T", XTERM_TITLE, "-e", "sh", "-c", XTERM_WRAPPER, options.binary,
-                 os.path.join(HERE, "terminal_modes.py"), self.report],
+                ["xterm", "-ti", "vt340", "-fn", "fixed", "-geometry", geometry,
+                 "-T", XTERM_TITLE, "-e", *command],
                 env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                 stderr=subprocess.DEVNULL, start_new_session=True)
             self.window = self.x.wait_window(XTERM_TITLE, XTERM_TIMEOUT)
@@ -743,18 +748,23 @@ class XtermRun:
             kill_group(self.proc, grace=5.0)
         self.x.close()
 
+    def roots(self):
+        """The processes dampplot runs under: the xterm."""
+        return [self.proc.pid]
+
     def _in_xterm(self, pid):
-        """Whether process `pid` descends from the xterm."""
+        """Whether process `pid` descends from one of roots()."""
+        roots = self.roots()
         while pid > 1:
-            if pid == self.proc.pid:
+            if pid in roots:
                 return True
             with open(f"/proc/{pid}/stat") as f:
                 pid = int(f.read().rsplit(")", 1)[1].split()[1])
         return False
 
     def wait_raw_mode(self):
-        """Until dampplot runs in the xterm and has put its terminal in raw mode: keys typed
-        before that would be taken by the terminal's own line editing."""
+        """Until dampplot runs in the xterm (under roots()) and has put its terminal in raw mode:
+        keys typed before that would be taken by the terminal's own line editing."""
         deadline = time.monotonic() + XTERM_TIMEOUT
         binary = os.path.realpath(self.options.binary)
         while True:
