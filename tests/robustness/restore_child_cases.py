@@ -405,13 +405,14 @@ def signal_to_the_child(case, what, protocol, number, reads_again):
 
 # (protocol,): what the child owes once dampplot has ended (graphics mode left and the
 # signal's line) goes out in one write(), which the shell's next words cannot come into: the
-# child is seen in that one write while the terminal still stalls, and once it reads again the
-# signal's line is above the shell's.
+# child is seen in that one write, all of it in its bytes, while the terminal still stalls, and
+# once it reads again the signal's line is above the shell's.
 IN_ONE_WRITE = (("sixel",), ("kitty",))
 
 
 def blocked_write(pid, bound):
-    """(descriptor, size) of the write() `pid` is held in, once it is in one."""
+    """(descriptor, bytes) of the write() `pid` is held in, once it is in one: the bytes read
+    from its memory (this process is its parent since dampplot ended, and may read it)."""
     write = WRITE_SYSCALLS.get(platform.machine())
     if write is None:
         raise AssertionError(f"no write() number known for {platform.machine()}")
@@ -420,7 +421,9 @@ def blocked_write(pid, bound):
         with open(f"/proc/{pid}/syscall") as f:
             fields = f.read().split()
         if fields[0] == str(write):
-            return int(fields[1], 16), int(fields[3], 16)
+            fd, address, size = (int(field, 16) for field in fields[1:4])
+            with open(f"/proc/{pid}/mem", "rb") as memory:
+                return fd, os.pread(memory.fileno(), size, address)
         if time.monotonic() > deadline:
             raise AssertionError(f"the child is not held in a write() but in {fields}")
         time.sleep(0.01)
@@ -429,13 +432,12 @@ def blocked_write(pid, bound):
 def owed_in_one_write(case, protocol):
     run = case.start(protocol)
     line = fault_line(signal.SIGTERM)
-    fd, size = blocked_write(run.child, END_BOUND)
-    owed = len(run.leave) + len(line)
-    print(f"{protocol}: the child is held in a write() of {size} bytes to descriptor {fd}")
+    fd, written = blocked_write(run.child, END_BOUND)
+    print(f"{protocol}: the child is held in a write() to descriptor {fd} of {written!r}")
     problems = []
-    if size < owed:
-        problems.append(f"the child's write() holds {size} bytes, not all it owes: graphics "
-                        f"mode left and the signal's line are {owed} bytes at least")
+    if run.leave not in written or not written.endswith(f"{line}\n".encode()):
+        problems.append(f"the child's write() holds {written!r}, not all it owes: graphics mode "
+                        f"left ({run.leave!r}) and then the signal's line")
     resume_output(run.term)
     reap(run.child, END_BOUND)
     run.term.wait_screen(lambda s: any("status=" in line for line in s.lines()), END_BOUND,
