@@ -34,7 +34,7 @@ def main():
     to_program, to_terminal = deque(), deque()
     program_open, terminal_open = True, True
     try:
-        while program_open or to_terminal:
+        while True:
             now = time.monotonic()
             for fd, queue in ((master, to_program), (1, to_terminal)):
                 while queue and queue[0][0] <= now:
@@ -43,6 +43,8 @@ def main():
                         continue
                     while data:
                         data = data[os.write(fd, data):]
+            if not program_open and not to_terminal:
+                break  # the program has ended, and all it wrote is passed on
             due = [q[0][0] for q in (to_program, to_terminal) if q]
             timeout = max(0.0, min(due) - now) if due else None
             readable = ([0] if terminal_open else []) + ([master] if program_open else [])

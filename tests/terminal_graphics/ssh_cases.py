@@ -10,6 +10,8 @@ after the last key the terminal its text again.
 
 import os
 import sys
+import termios
+import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "harness"))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
@@ -17,6 +19,8 @@ import case_runner  # noqa: E402  (the harness the suites share)
 import multiplexer_cases  # noqa: E402
 import sixel_cases  # noqa: E402
 from ssh_server import SshServer  # noqa: E402
+from terminal import TerminalProgram  # noqa: E402
+from xserver import program_env  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SLOW_LINK = os.path.join(HERE, "..", "harness", "slow_link.py")
@@ -81,10 +85,47 @@ def typical_run_over_ssh(run):
     multiplexer_cases.expect_picture_gone(run)
 
 
+class LinkRun:
+    """The slow link alone on a pseudo-terminal, `cat` (then the status given) behind it."""
+
+    def __init__(self, options):
+        self.term = TerminalProgram(
+            ["/usr/bin/python3", SLOW_LINK, str(LINK_DELAY), "sh", "-c", "cat; exit 3"],
+            program_env(None))
+
+    def terminals(self):
+        return [self.term]
+
+    def close(self):
+        self.term.close()
+
+
+def the_slow_link_holds_each_write_back(run):
+    """What is typed comes back, echoed behind the link, no sooner than the delay both ways,
+    and in its order; the program's status is the link's."""
+    deadline = time.monotonic() + 5.0
+    while run.term.settings()[3] & termios.ICANON:  # the link takes its terminal raw first
+        if time.monotonic() > deadline:
+            raise AssertionError("the link never took its terminal")
+        time.sleep(0.01)
+    typed = time.monotonic()
+    run.term.type("abc")
+    run.term.wait_screen(lambda s: "abc" in s.lines()[0], 5.0, "the echo")
+    took = time.monotonic() - typed
+    print(f"echoed {took:.2f} s after it was typed")
+    if took < 2 * LINK_DELAY:
+        raise AssertionError(f"the echo came {took:.2f} s after, sooner than twice the delay")
+    run.term.type("\r\x04")  # the end of cat's input, at the start of a line
+    status = run.term.wait_exit(5.0)
+    if status != 3:
+        raise AssertionError(f"status {status}, expected the program's 3")
+
+
 CASES = {
     "typical_run_over_ssh": (typical_run_over_ssh, SshInXterm, {}),
     "typical_run_over_ssh_in_tmux": (multiplexer_cases.typical_run_in_tmux, SshInTmux, {}),
     "typical_run_over_a_slow_link": (typical_run_over_ssh, SshInXterm, {"delay": LINK_DELAY}),
+    "the_slow_link_holds_each_write_back": (the_slow_link_holds_each_write_back, LinkRun, {}),
 }
 
 
