@@ -160,7 +160,8 @@ void TerminalAnswerReader::Finish() {
   in_string_ = false;
 }
 
-TerminalVerdict JudgeTerminal(const TerminalReport& report, const TerminalWindowSize& size) {
+TerminalVerdict JudgeTerminal(const TerminalReport& report, const TerminalWindowSize& size,
+                              std::string_view shown_on) {
   TerminalVerdict verdict;
   verdict.report = report;
   if (report.text_width > 0 && report.text_height > 0) {
@@ -192,7 +193,7 @@ TerminalVerdict JudgeTerminal(const TerminalReport& report, const TerminalWindow
   } else if (verdict.width == 0) {
     verdict.reason = "the terminal did not tell its size in pixels";
   } else if (verdict.width < kNeededWidth || verdict.height < kNeededHeight) {
-    verdict.reason = "the terminal shows " + std::to_string(verdict.width) + "x" +
+    verdict.reason = std::string(shown_on) + " shows " + std::to_string(verdict.width) + "x" +
                      std::to_string(verdict.height) + " pixels, fewer than " +
                      std::to_string(kNeededWidth) + "x" + std::to_string(kNeededHeight);
     if (verdict.cell_width > 0 && verdict.cell_height > 0) {
@@ -216,7 +217,7 @@ TerminalVerdict JudgeThroughMultiplexer(Multiplexer multiplexer, const TerminalR
                                         const TerminalWindowSize& size) {
   TerminalReport outside = report;
   outside.text_width = outside.text_height = 0;  // not asked: the pane's size is its own
-  TerminalVerdict verdict = JudgeTerminal(outside, size);
+  TerminalVerdict verdict = JudgeTerminal(outside, size, "its pane");
   verdict.multiplexer = multiplexer;
   const std::string inside = "inside " + std::string(MultiplexerName(multiplexer));
   if (!report.answered) {

@@ -99,7 +99,9 @@ struct TerminalVerdict {
 // spoken), and a text area of at least 640x480 pixels. A size not answered is taken from the
 // cell size and the window size, or from the window size alone; a cell size not answered, from
 // the text area and the window size.
-TerminalVerdict JudgeTerminal(const TerminalReport& report, const TerminalWindowSize& size);
+// `shown_on` names what the pixels are counted on, for the reason.
+TerminalVerdict JudgeTerminal(const TerminalReport& report, const TerminalWindowSize& size,
+                              std::string_view shown_on = "the terminal");
 // Judges the answers of the terminal outside `multiplexer`, given through its passthrough, for a
 // pane of `size`: nothing answered means the passthrough is off (or lets nothing back); the
 // pane must begin at the terminal's top-left corner, where the images are anchored, and hold

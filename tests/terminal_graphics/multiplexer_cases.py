@@ -23,6 +23,7 @@ import dialogue  # noqa: E402
 import kitty_cases  # noqa: E402
 import sixel_cases  # noqa: E402
 import sixel_stream  # noqa: E402
+from images import Image  # noqa: E402
 
 # In the pane: dampplot without the X display (as over SSH), its exit status written to the
 # file given, then nothing until the test ends it. The break key's signal is dampplot's alone.
@@ -31,8 +32,13 @@ env -u DISPLAY -u XAUTHORITY -u WAYLAND_DISPLAY "$0"
 echo $? > "$1.part" && mv "$1.part" "$1"
 exec sleep 600
 """
-# The left pane of a window split in two, beside dampplot's.
+# The other pane of a window split in two, beside dampplot's.
 NEIGHBOUR_TEXT = "the neighbouring pane"
+NEIGHBOUR = f"echo {NEIGHBOUR_TEXT}; exec sleep 600"
+# Split, the xterm is 200 cells wide: dampplot's pane, 110 of them, wider than the picture's 107.
+SPLIT_COLUMNS = 200
+SPLIT_GEOMETRY = f"{SPLIT_COLUMNS}x40+0+0"
+DAMPPLOTS_PANE_WIDTH = 110
 TIMEOUT = 20.0
 
 
@@ -42,9 +48,9 @@ def pane_command(run):
 
 class TmuxPane:
     """tmux in a real terminal, a server of the test's own, dampplot in its one pane (or in the
-    right one of two), started there by `pane(run)`."""
+    right or the left one of two, `split`), started there by `pane(run)`."""
 
-    def start_tmux(self, options, passthrough=True, split=False, pane=pane_command):
+    def start_tmux(self, options, passthrough=True, split=None, pane=pane_command):
         """The terminal's command, tmux's; the terminal is then started with it."""
         self.options = options
         # A socket's path is short (108 bytes): in a new folder under /tmp.
@@ -57,9 +63,12 @@ class TmuxPane:
         with open(conf, "w") as f:
             f.write(f"set -g allow-passthrough {'on' if passthrough else 'off'}\n")
         self.tmux = ["tmux", "-S", self.socket, "-f", conf]
-        if split:
-            return [*self.tmux, "new-session", f"echo {NEIGHBOUR_TEXT}; exec sleep 600", ";",
-                    "split-window", "-h", "-l", "110", *pane(self)]
+        if split == "right":
+            return [*self.tmux, "new-session", NEIGHBOUR, ";", "split-window", "-h", "-l",
+                    str(DAMPPLOTS_PANE_WIDTH), *pane(self)]
+        if split == "left":  # -d: dampplot's pane stays the active one
+            return [*self.tmux, "new-session", *pane(self), ";", "split-window", "-d", "-h",
+                    "-l", str(SPLIT_COLUMNS - DAMPPLOTS_PANE_WIDTH - 1), NEIGHBOUR]
         return [*self.tmux, "new-session", *pane(self)]
 
     def await_tmux(self):
@@ -94,11 +103,10 @@ class TmuxPane:
 class TmuxRun(TmuxPane, sixel_cases.XtermRun):
     """tmux in the xterm."""
 
-    def __init__(self, options, split=False, **how):
+    def __init__(self, options, split=None, **how):
         command = self.start_tmux(options, split=split, **how)
-        # Split, the xterm is 200 cells wide: dampplot's pane wider than the picture's 107.
         sixel_cases.XtermRun.__init__(self, options, command,
-                                      "200x40+0+0" if split else sixel_cases.XTERM_GEOMETRY)
+                                      SPLIT_GEOMETRY if split else sixel_cases.XTERM_GEOMETRY)
         self.await_tmux()
 
 
@@ -157,13 +165,19 @@ def expect_picture_gone(run):
             raise AssertionError(f"the plot's {name} is still on the terminal after the run")
 
 
-def type_the_typical_run(run):
-    """Types the typical run, a key for the splash and the plot each once the terminal shows
-    its picture; the run must end with status 0."""
+def type_the_typical_run_until_the_plot(run):
+    """Types the typical run, a key for the splash once the terminal shows it, and waits until
+    it shows the finished plot."""
     run.type(*[w for value in dialogue.TYPICAL for w in (value, "\r")])
     run.wait_picture("splash")
     run.type(" ")
     run.wait_picture("plot")
+
+
+def type_the_typical_run(run):
+    """Types the typical run, a key for the splash and the plot each once the terminal shows
+    its picture; the run must end with status 0."""
+    type_the_typical_run_until_the_plot(run)
     run.type(" ")
     if wait_status(run) != "0":
         raise AssertionError(f"status {wait_status(run)}")
@@ -315,11 +329,41 @@ def pane_beside_another(run):
     expect_picture_gone(run)
 
 
+def plot_colours_right_of(image, x0):
+    """The plot's colours that the screenshot shows right of column x0."""
+    right = Image(image.width - x0, image.height,
+                  image.region(x0, 0, image.width - 1, image.height - 1))
+    return [name for name, colour in kitty_cases.PLOT_COLOURS.items()
+            if right.mask(colour) or right.mask(sixel_stream.as_shown(colour))]
+
+
+def pane_left_of_another(run):
+    """dampplot in the left of two panes, at the terminal's top-left corner and wide enough for
+    the picture: drawn there, pixel for pixel, and nothing of it over the right pane, whose
+    text is still there after the run; no picture left."""
+    run.wait_raw_mode()
+    if run.display("#{pane_left} #{pane_top} #{window_panes}") != "0 0 2":
+        raise AssertionError("dampplot is not in the left of two panes")
+    type_the_typical_run_until_the_plot(run)
+    image = run.x.screenshot(run.window)
+    beside = run.offset[0] + (DAMPPLOTS_PANE_WIDTH + 1) * sixel_stream.CELL_WIDTH
+    if plot_colours_right_of(image, beside):
+        raise AssertionError(f"the plot's {plot_colours_right_of(image, beside)} over the right "
+                             "pane")
+    run.type(" ")
+    if wait_status(run) != "0":
+        raise AssertionError(f"status {wait_status(run)}")
+    if run.pane_lines("{right}")[0] != NEIGHBOUR_TEXT:
+        raise AssertionError("the neighbouring pane lost its text")
+    expect_picture_gone(run)
+
+
 CASES = {
     "typical_run_in_tmux": (typical_run_in_tmux, {}),
     "typical_run_in_tmux_in_kitty": (typical_run_in_tmux, "kitty"),
     "passthrough_off": (passthrough_off, {"passthrough": False}),
-    "pane_beside_another": (pane_beside_another, {"split": True}),
+    "pane_beside_another": (pane_beside_another, {"split": "right"}),
+    "pane_left_of_another": (pane_left_of_another, {"split": "left"}),
     "typical_run_in_screen": (typical_run_in_screen, None),
     "ways_out_of_multiplexers": (ways_out_of_multiplexers, "table"),
 }

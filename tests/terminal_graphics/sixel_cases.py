@@ -701,7 +701,6 @@ class SixelRuns:
 XTERM_TITLE = "dampplot in xterm"
 # 110x40 cells of xterm's fixed font (6x13): a text area of 660x520 pixels.
 XTERM_GEOMETRY = "110x40+0+0"
-XTERM_TEXT_AREA = (660, 520)
 # In the xterm: dampplot without the X display (as over SSH), then the terminal's own report of
 # its modes, then nothing until the test ends it.
 XTERM_WRAPPER = r"""env -u DISPLAY -u XAUTHORITY -u WAYLAND_DISPLAY "$0"
@@ -717,6 +716,10 @@ class XtermRun:
     in XTERM_WRAPPER), which writes the terminal's modes after the run to `self.report`."""
 
     def __init__(self, options, command=None, geometry=XTERM_GEOMETRY):
+        # The text area in pixels: cells of xterm's fixed font.
+        columns, rows = geometry.split("+")[0].split("x")
+        self.text_area = (int(columns) * sixel_stream.CELL_WIDTH,
+                          int(rows) * sixel_stream.CELL_HEIGHT)
         self.options = options
         self.refs = References(options.reference_tool, options.work, dialogue.TYPICAL)
         self.report = os.path.join(options.work, "modes.txt")
@@ -809,8 +812,8 @@ class XtermRun:
         while True:
             image = self.x.screenshot(self.window)
             # The text area lies centred in the window, inside xterm's inner border.
-            self.offset = ((image.width - XTERM_TEXT_AREA[0]) // 2,
-                           (image.height - XTERM_TEXT_AREA[1]) // 2)
+            self.offset = ((image.width - self.text_area[0]) // 2,
+                           (image.height - self.text_area[1]) // 2)
             if self.shown(image) == expected:
                 return image
             if time.monotonic() > deadline:

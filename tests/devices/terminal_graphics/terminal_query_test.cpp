@@ -543,8 +543,8 @@ INSTANTIATE_TEST_SUITE_P(
                         {15, 50, 300, 195, true},
                         Multiplexer::kTmux,
                         false,
-                        "inside tmux: the terminal shows 300x195 pixels, fewer than 640x480: make "
-                        "it at least 107x37 cells (its cells are 6x13 pixels)",
+                        "inside tmux: its pane shows 300x195 pixels, fewer than 640x480: make it "
+                        "at least 107x37 cells (its cells are 6x13 pixels)",
                         "",
                         300,
                         195},
