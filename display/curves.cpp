@@ -14,13 +14,12 @@ struct Curve {
 void DrawCurve(const PlotSession& session, Platform& platform, const Curve& curve) {
   GraphicsDevice& graph = platform.graph;
   graph.SetColor(curve.color);
-  // The first abscissa is IntervalStart, whose place is the plot's left edge: it is not mapped.
   std::int16_t pen_y = MapY(session, curve.values[1]);
-  graph.MoveTo(PlotLeft, pen_y);
+  graph.MoveTo(SampleColumn(session, 1), pen_y);
   for (int i = 2; i <= SampleCount; ++i) {
     // The pause comes before the stroke, so the user sees each curve grow at a steady pace.
     platform.console.Delay(CurveStepDelay);
-    const std::int16_t pen_x = MapX(session, session.XTable[i]);
+    const std::int16_t pen_x = SampleColumn(session, i);
     pen_y = MapY(session, curve.values[i]);
     graph.LineTo(pen_x, pen_y);
   }

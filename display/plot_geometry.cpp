@@ -52,4 +52,8 @@ std::int16_t MapY(const PlotSession& s, Real v) {
   }
 }
 
+std::int16_t SampleColumn(const PlotSession& s, int i) {
+  return i == 1 ? PlotLeft : MapX(s, s.XTable[i]);
+}
+
 }  // namespace dampplot

@@ -49,4 +49,8 @@ std::int16_t MapX(const PlotSession& session, Real x);
 // Screen y of the value v: Trunc(((v - YMax) / (YMin - YMax)) * 400) + 20.
 std::int16_t MapY(const PlotSession& session, Real v);
 
+// Screen x of sample i (1 to 200) as the curves draw it: the first abscissa is IntervalStart,
+// whose place is the plot's left edge, so it is not mapped; the others are MapX of XTable[i].
+std::int16_t SampleColumn(const PlotSession& session, int i);
+
 }  // namespace dampplot

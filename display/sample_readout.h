@@ -16,8 +16,12 @@ class SampleReadout final : public PointerReadout {
   // (equal interval ends: the failure the curves meet) reads nothing.
   explicit SampleReadout(const PlotSession& session);
 
+  // The sample whose column is nearest x (the first of two as near), from 1; 0 outside the plot
+  // area.
+  int SampleAt(int x, int y) const;
+
   // "x = ..., f1 = ..., f2 = ..., f3 = ..." in the labels' 17-character form, for the sample
-  // whose column is nearest x (the first of two as near); empty outside the plot area.
+  // at SampleAt(x, y); empty outside the plot area.
   std::string TextAt(int x, int y) const override;
 
  private:

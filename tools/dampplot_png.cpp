@@ -9,6 +9,7 @@
 #include "devices/png/png_image.h"
 #include "driver/command_line.h"
 #include "driver/run_steps.h"
+#include "driver/sample_table_text.h"
 #include "pictures/picture_run.h"
 #include "pictures/picture_texts.h"
 #include "session/plot_session.h"

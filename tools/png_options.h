@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "driver/sample_table_text.h"
 #include "numerics/real.h"
-#include "pictures/picture_texts.h"
 
 namespace dampplot {
 

@@ -72,6 +72,20 @@ EM_JS(void, dampplot_plot_drawn, (const char* values, int length), {
   Module.page.plotDrawn(UTF8ToString(values, length));
 });
 
+EM_JS(void, dampplot_samples_computed,
+      (const char* values, int values_length, const char* table, int table_length,
+       const std::int16_t* places, int places_count, const std::uint8_t* column_samples,
+       int columns, int top, int bottom), {
+  Module.page.samplesComputed({
+    values: UTF8ToString(values, values_length),
+    table: UTF8ToString(table, table_length),
+    places: places ? HEAP16.slice(places >> 1, (places >> 1) + places_count) : null,
+    columnSamples: HEAPU8.slice(column_samples, column_samples + columns),
+    top,
+    bottom,
+  });
+});
+
 EM_JS(void, dampplot_run_ended, (int status, const char* graph_error, int length), {
   Module.page.ended(status, UTF8ToString(graph_error, length));
 });
@@ -165,6 +179,15 @@ void PlotBegins(std::string_view values) {
 
 void PlotDrawn(std::string_view values) {
   dampplot_plot_drawn(values.data(), static_cast<int>(values.size()));
+}
+
+void SamplesComputed(std::string_view values, std::string_view table,
+                     std::span<const std::int16_t> places,
+                     std::span<const std::uint8_t> column_samples, int top, int bottom) {
+  dampplot_samples_computed(
+      values.data(), static_cast<int>(values.size()), table.data(), static_cast<int>(table.size()),
+      places.empty() ? nullptr : places.data(), static_cast<int>(places.size()),
+      column_samples.data(), static_cast<int>(column_samples.size()), top, bottom);
 }
 
 void RunEnded(int status, std::string_view graph_error) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -52,6 +53,15 @@ void PromptShown(int index);
 void SplashShown(std::string_view prompt);
 void PlotBegins(std::string_view values);
 void PlotDrawn(std::string_view values);
+
+// The run's samples, once computed, for the end of the run: `values` the six values one a line,
+// `table` their table as dampplot-png --table writes it. `places` (empty where the samples cannot
+// be placed) holds the column of each sample, then its row on f1, on f2 and on f3.
+// `column_samples` holds, for each column of the screen, the sample a pointer there reads out (0
+// for none) between rows `top` and `bottom`.
+void SamplesComputed(std::string_view values, std::string_view table,
+                     std::span<const std::int16_t> places,
+                     std::span<const std::uint8_t> column_samples, int top, int bottom);
 
 // The run is over: the page shows its status and offers another run. `graph_error` is what the
 // console showed when no graphics screen opened, empty when one did.

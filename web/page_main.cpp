@@ -10,24 +10,16 @@
 #include "web/canvas_screen.h"
 #include "web/page_bridge.h"
 #include "web/page_console_io.h"
+#include "web/page_samples.h"
 
 namespace {
-
-// The plot's six values, one a line: what the page describes the plot with.
-std::string ValuesText(const dampplot::PlotSession& session) {
-  std::string values;
-  for (const dampplot::Real value : {session.IntervalStart, session.IntervalEnd, session.Amplitude,
-                                     session.Decay, session.ExpShift, session.Frequency}) {
-    values += dampplot::ShortRealText(value) + "\n";
-  }
-  return values;
-}
 
 // What the page says of a phase: its name; for the plot the six values, and the value range
 // once it is drawn.
 void TellPhase(dampplot::Phase phase, const dampplot::PlotSession& session) {
   using dampplot::Phase;
   using dampplot::ShortRealText;
+  using dampplot::ValuesText;
   dampplot::page::PhaseBegins(dampplot::PhaseName(phase),
                               phase == Phase::kShowSplash || phase == Phase::kReadKey);
   if (phase == Phase::kShowSplash) {
@@ -56,8 +48,19 @@ struct PageDevices {
 dampplot::RunEnd Run() {
   try {
     PageDevices devices;
-    return dampplot::RunProgram(
-        devices.platform, {.phase_begins = TellPhase, .prompt_shown = dampplot::page::PromptShown});
+    // The samples are the page's once computed, before graphics mode is first entered: the end
+    // of the run offers them whatever comes next.
+    bool samples_told = false;
+    const auto phase_begins = [&samples_told](dampplot::Phase phase,
+                                              const dampplot::PlotSession& session) {
+      if (phase == dampplot::Phase::kEnterGraphics && !samples_told) {
+        dampplot::TellSamples(session);
+        samples_told = true;
+      }
+      TellPhase(phase, session);
+    };
+    return dampplot::RunProgram(devices.platform, {.phase_begins = phase_begins,
+                                                   .prompt_shown = dampplot::page::PromptShown});
   } catch (const std::exception& fault) {
     dampplot::page::WriteToTerminal(std::string("dampplot: internal error: ") + fault.what() +
                                     "\n");

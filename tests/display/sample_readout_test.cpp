@@ -35,6 +35,7 @@ TEST(SampleReadout, TheSampleNearestThePointersColumnInsideThePlotArea) {
       {-5, -5, 0},     {700, 500, 0},    // off the screen
   };
   for (const auto& c : cases) {
+    EXPECT_EQ(readout.SampleAt(c.x, c.y), c.sample) << c.x << ", " << c.y;
     EXPECT_EQ(readout.TextAt(c.x, c.y), c.sample == 0 ? "" : SampleText(session, c.sample))
         << c.x << ", " << c.y;
   }
@@ -42,6 +43,7 @@ TEST(SampleReadout, TheSampleNearestThePointersColumnInsideThePlotArea) {
 
 TEST(SampleReadout, ASessionWhoseSamplesCannotBePlacedReadsNothing) {
   const PlotSession equal_ends = Computed(R(5), R(5), R(2), Ratio(1, 2), R(0), R(3));
+  EXPECT_EQ(SampleReadout(equal_ends).SampleAt(300, 200), 0);
   EXPECT_EQ(SampleReadout(equal_ends).TextAt(300, 200), "");
 }
 

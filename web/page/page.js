@@ -1,8 +1,10 @@
 // The page around dampplot: a terminal for the text console, a 640x480 canvas shown in its place
 // while graphics mode is on, the input the program has not taken yet, what a screen reader is
-// told of each phase, and the end of a run: its picture, its outcome and what can be done next.
-// Each run is a fresh instance of the program.
-'use strict';
+// told of each phase, and the end of a run: its picture, its outcome and what can be done next,
+// its samples to read, walk and hear. Each run is a fresh instance of the program.
+import { readSamples, fillTable } from './sample_table.js';
+import { PlotExplorer } from './plot_explorer.js';
+import { AudioGraph } from './audio_graph.js';
 
 (() => {
   const COLUMNS = 80;
@@ -23,14 +25,23 @@
   const INTERRUPT_KEY = 3; // Ctrl+C as the terminal sends it
   // The link's names for the values the dialogue's six prompts ask, in order.
   const VALUE_NAMES = ['start', 'end', 'A', 'a', 'b', 'c'];
-  // What each run-time error means, to someone who typed the values.
+  // What each run-time error means, to someone who typed the values: the end's heading, and
+  // more on it.
   const ERROR_MEANINGS = {
-    106: 'A value typed is not a number. The decimal mark is a point (0.5, not 0,5).',
-    200: 'Division by zero: the interval has no length, or the three curves have one value ' +
-      'everywhere (A is 0, say), so the plot has no height.',
-    205: 'Overflow: a value grew beyond the range of the numbers (exp of more than about 88).',
-    207: 'A value is too large to be placed on the screen.',
+    106: ['A value typed is not a number', 'The decimal mark is a point (0.5, not 0,5).'],
+    200: ['Division by zero', 'The interval has no length, or the three curves have one value ' +
+      'everywhere (A is 0, say), so the plot has no height.'],
+    205: ['Overflow', 'A value grew beyond the range of the numbers (exp of more than about 88).'],
+    207: ['A value too large for the screen', 'A value is too large to be placed on the screen.'],
   };
+  const INTERNAL_FAULT = ['The program failed inside', 'Out of memory, or a fault of its own.'];
+  const GRAPH_ERROR = ['The graphics screen could not be shown',
+    'This browser gives the page no canvas to draw on.'];
+  // The picture shown at twice its size on a narrow screen, to be moved with a finger.
+  const ZOOMED_SCALE = 2;
+  // The curves of the plot, as its description names them.
+  const CURVE_WORDS = 'the function in green, its derivative in red and its running integral ' +
+    'in yellow';
 
   const terminalElement = document.getElementById('terminal');
   const canvas = document.getElementById('screen');
@@ -42,6 +53,14 @@
   const statusOutput = document.getElementById('status');
   const messageElement = document.getElementById('message');
   const readoutLine = document.getElementById('readout');
+  const cursorLayer = document.getElementById('cursor');
+  const exploreButton = document.getElementById('explore');
+  const listenButton = document.getElementById('listen');
+  const zoomButton = document.getElementById('zoom');
+  const showSamplesButton = document.getElementById('show-samples');
+  const saveTableButton = document.getElementById('save-table');
+  const samplesRegion = document.getElementById('samples');
+  const samplesTable = samplesRegion.querySelector('table');
   const saveButton = document.getElementById('save');
   const againButton = document.getElementById('again');
   const againSameButton = document.getElementById('again-same');
@@ -132,14 +151,18 @@
   }
 
   // The canvas at the largest whole scale that fits; below 640x480 of room, the largest
-  // fraction.
+  // fraction, or zoomed at its own scale, to be moved sideways.
   function fitCanvas() {
     const space = room();
     const fits = Math.min(space.width / WIDTH, space.height / HEIGHT);
-    const scale = fits >= 1 ? Math.floor(fits) : fits;
+    const zoomed = fits < 1 && zoomButton.getAttribute('aria-pressed') === 'true';
+    const scale = zoomed ? ZOOMED_SCALE : (fits >= 1 ? Math.floor(fits) : fits);
     canvas.style.width = `${WIDTH * scale}px`;
     canvas.style.height = `${HEIGHT * scale}px`;
     if (scale < 1) canvas.dataset.fraction = ''; else delete canvas.dataset.fraction;
+    if (zoomed) document.body.dataset.zoomed = ''; else delete document.body.dataset.zoomed;
+    // Zooming is for a screen too narrow for the picture.
+    if (fits < 1) document.body.dataset.narrow = ''; else delete document.body.dataset.narrow;
   }
 
   // The screen's column is as wide as the wider of the two screens, whichever is shown and
@@ -236,6 +259,8 @@
       this.values = null;    // the plot's six values, as the program tells them
       this.messages = [];    // the program's lines for standard error
       this.pointer = null;   // where the pointer moved on the canvas, until the program looks
+      this.samples = null;   // the samples, once computed (sample_table.js)
+      this.plotShown = false; // the plot screen has been begun
     }
 
     arrived() {
@@ -328,6 +353,10 @@
         splashShown: (prompt) => this.splashShown(prompt),
         plotBegins: (valueText) => this.plotBegins(valueText.split('\n')),
         plotDrawn: (valueText) => this.plotDrawn(valueText.split('\n')),
+        samplesComputed: (given) => {
+          this.samples = readSamples(given);
+          this.values = this.samples.values;
+        },
         ended: (status, graphError) => this.ended(status, graphError),
         message: (line) => this.messages.push(line),
         takePointer: () => {
@@ -350,6 +379,7 @@
 
     // `values`: the six values, start to c.
     plotBegins(values) {
+      this.plotShown = true;
       this.values = values.slice(0, 6);
       const plotted = describeFunction(this.values);
       canvas.setAttribute('aria-label', `Plot of ${plotted}, being drawn.`);
@@ -360,8 +390,7 @@
     plotDrawn(values) {
       const plotted = describeFunction(values.slice(0, 6));
       const range = `values from ${values[6]} to ${values[7]}`;
-      canvas.setAttribute('aria-label', `Plot of ${plotted}: the function in green, its ` +
-        `derivative in red and its running integral in yellow, ${range}.`);
+      canvas.setAttribute('aria-label', `Plot of ${plotted}: ${CURVE_WORDS}, ${range}.`);
       say(`Plot drawn: ${plotted}, ${range}. Press any key, or tap the picture, to end.`);
     }
 
@@ -376,41 +405,52 @@
       coverTerminal(keepPicture);
       messageElement.textContent = this.shownWhileGraphics.trim();
       messageElement.hidden = messageElement.textContent === '';
-      const error = this.output.match(/Runtime error (\d{3}) at [A-Za-z]+\./);
-      if (graphError) {
-        outcome.textContent = graphError;
-      } else if (status === 0) {
-        outcome.textContent = 'Finished';
-      } else if (status === 255) {
-        outcome.textContent = 'Stopped (Ctrl+C)';
-      } else if (error && Number(error[1]) === status) {
-        outcome.textContent = error[0];
-      } else {
-        outcome.textContent = `Ended with status ${status}`;
-      }
-      if (graphError) {
-        outcomeMeaning.textContent = 'The graphics screen could not be shown: this browser ' +
-          'gives the page no canvas to draw on.';
-      } else {
-        outcomeMeaning.textContent = ERROR_MEANINGS[status] ||
-          (status === 70 ? 'The program failed inside: out of memory, or a fault of its own.' : '');
-      }
+      const [heading, more] = this.outcome(status, graphError);
+      outcome.textContent = heading;
+      outcomeMeaning.textContent = more;
       // The program's own lines on why it ended ("dampplot: ..."), as standard error has them.
       reasonLine.textContent = this.messages.join('\n');
       reasonLine.hidden = this.messages.length === 0;
       readoutLine.textContent = '';
       statusOutput.textContent = String(status);
-      saveButton.hidden = !keepPicture;
-      againSameButton.hidden = this.linesRead.length === 0;
-      copyLinkButton.hidden = this.linesRead.length === 0;
+      const end = {
+        pictureKept: keepPicture,
+        samples: this.samples !== null,
+        // The plot's picture, with the curves' places, walked by keys, pointer and touch.
+        explorable: keepPicture && this.plotShown && this.samples !== null &&
+          this.samples.place !== null,
+        valuesTyped: this.linesRead.length > 0,
+      };
+      for (const [control, offered] of END_CONTROLS) control.hidden = !offered(end);
+      explorer.reset(end.explorable ? this.samples : null);
+      if (end.explorable) {
+        document.body.dataset.explorable = '';
+        canvas.setAttribute('role', 'application');
+        canvas.setAttribute('aria-label', `${canvas.getAttribute('aria-label')} Explore it by ` +
+          'keys: Left and Right move one sample, Page Up and Page Down ten, Home and End go to ' +
+          'the first and the last, Up and Down change the curve, Esc leaves.');
+      }
       copiedOutput.textContent = '';
       endPanel.hidden = false;
       document.body.dataset.mode = 'ended';
       document.body.dataset.status = String(status);
-      say(`The run has ended: ${outcome.textContent}. ${outcomeMeaning.textContent}`);
+      say(`The run has ended: ${heading}. ${more}`);
       whenKeysUp(() => {
         if (run === this) againButton.focus();
       });
+    }
+
+    // The end's heading and more on it: "Finished", "Stopped (Ctrl+C)" or what the error means.
+    outcome(status, graphError) {
+      const error = this.output.match(/Runtime error (\d{3}) at [A-Za-z]+\./);
+      if (graphError) return GRAPH_ERROR;
+      if (status === 0) return ['Finished', ''];
+      if (status === 255) return ['Stopped (Ctrl+C)', ''];
+      if (error && Number(error[1]) === status && ERROR_MEANINGS[status]) {
+        return ERROR_MEANINGS[status];
+      }
+      if (status === 70) return INTERNAL_FAULT;
+      return [`Ended with status ${status}`, ''];
     }
 
     // The six values typed, for a link: each line that held something, in order.
@@ -420,6 +460,22 @@
   }
 
   let run = null;
+
+  const explorer = new PlotExplorer(cursorLayer, readoutLine);
+  const audio = new AudioGraph();
+
+  // The end panel's controls that depend on the run, each with what it needs of the run's end:
+  // { pictureKept, samples, explorable, valuesTyped }.
+  const END_CONTROLS = [
+    [exploreButton, (end) => end.explorable],
+    [listenButton, (end) => end.samples],
+    [zoomButton, (end) => end.pictureKept],
+    [saveButton, (end) => end.pictureKept],
+    [showSamplesButton, (end) => end.samples],
+    [saveTableButton, (end) => end.samples],
+    [againSameButton, (end) => end.valuesTyped],
+    [copyLinkButton, (end) => end.valuesTyped],
+  ];
 
   // The program could not be fetched or started (an old browser, a missing file).
   function couldNotStart(error) {
@@ -473,19 +529,44 @@
     });
   });
 
-  // The pointer's place in the canvas's own pixels, for the values under it; the program reads
-  // it out in the line under the canvas.
+  // The pointer's place in the canvas's own pixels, for the values under it: while the program
+  // runs it reads them out in the line under the canvas; on the kept plot the explorer does.
   function pointerMoved(x, y) {
+    if (run && run.over && explorer.samples) {
+      if (x < 0) explorer.pointerLeft(); else explorer.pointAt(x, y);
+      return;
+    }
     if (!run || run.over || !graphicsShown()) return;
     run.pointer = { x, y };
     run.arrived();
   }
-  canvas.addEventListener('pointermove', (event) => {
+  function pointerEvent(event) {
     const box = canvas.getBoundingClientRect();
     pointerMoved(Math.floor((event.clientX - box.left) * WIDTH / box.width),
                  Math.floor((event.clientY - box.top) * HEIGHT / box.height));
-  });
+  }
+  canvas.addEventListener('pointermove', pointerEvent);
+  // A touch moves no pointer before it lands.
+  canvas.addEventListener('pointerdown', pointerEvent);
   canvas.addEventListener('pointerleave', () => pointerMoved(-1, -1));
+
+  // The kept plot with the focus is explored by keys (plot_explorer.js); Esc gives the focus
+  // back to the control that gave it.
+  canvas.addEventListener('focus', () => {
+    if (run && run.over && explorer.samples) explorer.begin();
+  });
+  canvas.addEventListener('blur', () => {
+    if (explorer.active) explorer.end();
+  });
+  canvas.addEventListener('keydown', (event) => {
+    if (!explorer.active) return;
+    if (event.key === 'Escape') {
+      event.preventDefault();
+      exploreButton.focus();
+    } else if (explorer.key(event)) {
+      event.preventDefault();
+    }
+  });
 
   // A tap or a click on the picture is Space where the program waits for a key: the splash and
   // the finished plot.
@@ -523,11 +604,20 @@
 
   function start(typedAhead = [], values = null) {
     run = new Run(typedAhead, values);
+    audio.stop();
+    explorer.reset(null);
+    showSamples(false);
+    zoomButton.setAttribute('aria-pressed', 'false');
+    fitCanvas();
+    canvas.setAttribute('role', 'img');
+    delete document.body.dataset.explorable;
     endPanel.hidden = true;
     canvas.hidden = true;
     coverTerminal(false);
     canvas.setAttribute('aria-label', 'dampplot graphics screen');
     terminal.reset();
+    // The terminal draws only while it is in view; the end's controls may have scrolled it out.
+    terminalElement.scrollIntoView({ block: 'nearest' });
     terminal.focus();
     delete document.body.dataset.status;
     delete document.body.dataset.phase;
@@ -551,18 +641,59 @@
     });
   }
 
+  // Downloads `blob` as dampplot-VALUES.EXTENSION, VALUES the run's six.
+  function saveFile(blob, extension) {
+    const link = document.createElement('a');
+    link.href = URL.createObjectURL(blob);
+    const values = run && run.values ? `-${run.values.join('_')}` : '';
+    link.download = `dampplot${values}.${extension}`;
+    document.body.append(link);
+    link.click();
+    link.remove();
+    setTimeout(() => URL.revokeObjectURL(link.href), 10000);
+  }
+
   saveButton.addEventListener('click', () => {
     canvas.toBlob((blob) => {
-      if (!blob) return;
-      const link = document.createElement('a');
-      link.href = URL.createObjectURL(blob);
-      const values = run && run.values ? `-${run.values.join('_')}` : '';
-      link.download = `dampplot${values}.png`;
-      document.body.append(link);
-      link.click();
-      link.remove();
-      setTimeout(() => URL.revokeObjectURL(link.href), 10000);
+      if (blob) saveFile(blob, 'png');
     }, 'image/png');
+  });
+  saveTableButton.addEventListener('click', () => {
+    saveFile(new Blob([run.samples.text], { type: 'text/tab-separated-values' }), 'tsv');
+  });
+
+  function showSamples(shown) {
+    if (shown) {
+      fillTable(samplesTable, run.samples,
+                `The ${run.samples.rows.length} samples of ${describeFunction(run.samples.values)}`);
+    }
+    samplesRegion.hidden = !shown;
+    showSamplesButton.setAttribute('aria-expanded', String(shown));
+    showSamplesButton.textContent = shown ? 'Hide the samples' : 'Show the samples';
+  }
+  showSamplesButton.addEventListener('click', () => showSamples(samplesRegion.hidden));
+
+  exploreButton.addEventListener('click', () => canvas.focus());
+
+  listenButton.addEventListener('click', () => {
+    if (audio.playing) {
+      audio.stop();
+      return;
+    }
+    const { samples } = run;
+    const curve = explorer.samples ? explorer.curve : 1;
+    const values = samples.rows.map((row) => Number(row[curve]));
+    listenButton.setAttribute('aria-pressed', 'true');
+    audio.play(values, samples.least, samples.greatest, () => {
+      listenButton.setAttribute('aria-pressed', 'false');
+    });
+    say(`Playing ${samples.header[curve]}: higher for greater values, from left to right.`);
+  });
+
+  zoomButton.addEventListener('click', () => {
+    const zoomed = zoomButton.getAttribute('aria-pressed') !== 'true';
+    zoomButton.setAttribute('aria-pressed', String(zoomed));
+    fitCanvas();
   });
   againButton.addEventListener('click', () => start());
   againSameButton.addEventListener('click', () => {

@@ -163,11 +163,13 @@ class PageRun {
     this.page = page;
   }
 
-  // `screen`: a viewport for page.setViewport, or { viewport, userAgent } to emulate a device.
-  static async open(browser, url, screen = { width: 1000, height: 700 }) {
+  // `screen`: a viewport for page.setViewport, or { viewport, userAgent } to emulate a device;
+  // `beforeLoad`: a function run in the page before its own scripts.
+  static async open(browser, url, screen = { width: 1000, height: 700 }, beforeLoad = null) {
     const page = await browser.newPage();
     if (screen.viewport) await page.emulate(screen);
     else await page.setViewport(screen);
+    if (beforeLoad) await page.evaluateOnNewDocument(beforeLoad);
     const errors = [];
     page.on('pageerror', (error) => errors.push(error.message));
     await page.goto(url);
@@ -318,13 +320,22 @@ class PageRun {
   // The elements shown that reach beyond the viewport's width, and whether the page scrolls
   // sideways. What is not shown is left out: the terminal under the canvas, and what is put off
   // screen on purpose (the terminal's hidden input and measuring element, the live regions a
-  // screen reader reads).
+  // screen reader reads). What lies inside an element that scrolls sideways by itself (the
+  // zoomed picture, a wide table) is reached by scrolling that element, which is held to the
+  // viewport like the rest.
   overflow() {
     return this.page.evaluate(() => {
       const width = document.documentElement.clientWidth;
       const outside = [];
+      const scrolledInside = (element) => {
+        for (let up = element.parentElement; up && up !== document.body; up = up.parentElement) {
+          if (['auto', 'scroll'].includes(getComputedStyle(up).overflowX)) return true;
+        }
+        return false;
+      };
       for (const element of document.body.querySelectorAll('*')) {
         if (element.closest('.xterm-helpers, .live-region, .visually-hidden')) continue;
+        if (scrolledInside(element)) continue;
         const box = element.getBoundingClientRect();
         if (box.width === 0 || box.height === 0) continue;
         if (getComputedStyle(element).visibility === 'hidden') continue; // not shown
@@ -338,17 +349,8 @@ class PageRun {
     });
   }
 
-  // axe-core's serious and critical findings under WCAG 2 A and AA, as "rule: target" lines.
-  async accessibilityViolations(modules) {
-    if (!(await this.page.evaluate(() => typeof window.axe !== 'undefined'))) {
-      await this.page.addScriptTag({ path: path.join(path.resolve(modules), 'axe-core', 'axe.min.js') });
-    }
-    const result = await this.page.evaluate(() => window.axe.run(document, {
-      runOnly: { type: 'tag', values: ['wcag2a', 'wcag2aa'] },
-    }).then((r) => r.violations.map((v) => ({ id: v.id, impact: v.impact,
-                                             targets: v.nodes.map((n) => n.target.join(' ')) }))));
-    return result.filter((v) => v.impact === 'serious' || v.impact === 'critical')
-      .map((v) => `${v.id} (${v.impact}): ${v.targets.join(', ')}`);
+  accessibilityViolations(modules) {
+    return accessibilityViolations(this.page, modules);
   }
 
   // The texts of the accessibility tree, as a screen reader is given them, in order.
@@ -379,6 +381,20 @@ class PageRun {
       return false;
     }, timeout);
   }
+}
+
+// axe-core's serious and critical findings on `page` under WCAG 2 A and AA, as "rule: target"
+// lines; axe-core from the page's npm packages (`modules`).
+async function accessibilityViolations(page, modules) {
+  if (!(await page.evaluate(() => typeof window.axe !== 'undefined'))) {
+    await page.addScriptTag({ path: path.join(path.resolve(modules), 'axe-core', 'axe.min.js') });
+  }
+  const result = await page.evaluate(() => window.axe.run(document, {
+    runOnly: { type: 'tag', values: ['wcag2a', 'wcag2aa'] },
+  }).then((r) => r.violations.map((v) => ({ id: v.id, impact: v.impact,
+                                           targets: v.nodes.map((n) => n.target.join(' ')) }))));
+  return result.filter((v) => v.impact === 'serious' || v.impact === 'critical')
+    .map((v) => `${v.id} (${v.impact}): ${v.targets.join(', ')}`);
 }
 
 // The command line of a script of cases: `--cases` prints the names of `cases`, one a line
@@ -412,4 +428,4 @@ function runCaseFromCommandLine(cases, required, runOne) {
 }
 
 module.exports = { serve, withBrowser, sleep, PageRun, PROMPT_ROWS, PROMPTS, TEXTS, WIDTH, HEIGHT,
-  PHONE, zoomed, runCaseFromCommandLine };
+  PHONE, zoomed, accessibilityViolations, runCaseFromCommandLine };

@@ -45,6 +45,7 @@ async function showsPictures(run, opts, values, { tap = false, atPhase = async (
   await key('ReadKey');
   const end = await run.exitStatus();
   assert.equal(end.status, 0);
+  await endSays(run, 'Finished', 0);
   assert.equal(await run.canvasShown(), true, 'the picture is kept');
   assert.equal((await run.canvasDiff(plot)).count, 0, 'the kept picture is the plot');
   await run.waitFor('the terminal to be blank', () => [...document.querySelectorAll('.xterm-rows > div')]
@@ -144,15 +145,35 @@ async function terminalColumns(run) {
   return Number(await run.page.evaluate(() => document.getElementById('terminal').dataset.columns));
 }
 
-// The page's end panel: the outcome in words, the status, the message.
+// The page's end panel: the outcome in words, the status, the message; its first line as shown
+// and the exit status's detail, after the words.
 function endPanel(run) {
-  return run.page.evaluate(() => ({
-    outcome: document.getElementById('outcome').textContent,
-    meaning: document.getElementById('outcome-meaning').textContent,
-    status: Number(document.getElementById('status').textContent),
-    hidden: document.getElementById('end').hidden,
-    reason: document.getElementById('reason').textContent,
-  }));
+  return run.page.evaluate(() => {
+    const end = document.getElementById('end');
+    const detail = end.querySelector('.detail');
+    const status = document.getElementById('status');
+    return {
+      outcome: document.getElementById('outcome').textContent,
+      meaning: document.getElementById('outcome-meaning').textContent,
+      status: Number(status.textContent),
+      hidden: end.hidden,
+      reason: document.getElementById('reason').textContent,
+      first: end.innerText.split('\n')[0],
+      detail: detail.contains(status) ? detail.textContent : null,
+      statusLast: Boolean(document.getElementById('outcome')
+        .compareDocumentPosition(status) & Node.DOCUMENT_POSITION_FOLLOWING),
+    };
+  });
+}
+
+// The end panel says `words` first, the exit status as a detail after them.
+async function endSays(run, words, status) {
+  const panel = await endPanel(run);
+  assert.equal(panel.first, words, 'the end\'s first line');
+  assert.equal(panel.outcome, words);
+  assert.equal(panel.detail, `dampplot ended with exit status ${status}.`);
+  assert.equal(panel.statusLast, true, 'the status comes after the words');
+  return panel;
 }
 
 // Samples whose columns lie clear of a pixel's edges, so that the column worked out here is the
@@ -288,7 +309,10 @@ const CASES = {
           assert.ok(texts.includes(`in red, "${TEXTS.splash_prompt}".`),
             `the splash's prompt:\n${texts}`);
         }
-        if (phase !== 'splash') assert.match(texts, /image: Plot of f\(x\)=/, `the canvas at ${phase}`);
+        // At the end the kept plot is explored by keys.
+        const picture = phase === 'end' ? /application: Plot of f\(x\)=.* Explore it by keys:/ :
+          /image: Plot of f\(x\)=/;
+        if (phase !== 'splash') assert.match(texts, picture, `the canvas at ${phase}`);
       },
     });
     fs.writeFileSync(path.join(opts.work, 'accessibility.json'), JSON.stringify(told, null, 1));
@@ -349,7 +373,7 @@ const CASES = {
       await linked.waitRow(error + 1, 'Runtime error 106 at ReadParameters.');
       assert.deepEqual((await linked.rows()).slice(0, error + 1), expected.slice(0, error + 1),
         c.query);
-      assert.equal((await endPanel(linked)).outcome, 'Runtime error 106 at ReadParameters.');
+      await endSays(linked, 'A value typed is not a number', 106);
       await linked.page.close();
     }
   },
@@ -575,8 +599,8 @@ const CASES = {
       if (enter) await run.page.keyboard.press('Enter');
       const end = await run.exitStatus(20000);
       assert.equal(end.status, 106, what);
-      const panel = await endPanel(run);
-      assert.equal(panel.outcome, 'Runtime error 106 at ReadParameters.', what);
+      const panel = await endSays(run, 'A value typed is not a number', 106);
+      assert.match(panel.meaning, /decimal mark is a point/, what);
       assert.equal(panel.hidden, false, what);
       await run.page.click('#again');
     }
@@ -685,9 +709,8 @@ const CASES = {
     assert.equal(end.status, 200);
     assert.equal(end.message, 'Runtime error 200 at DrawPlotScreen.');
     assert.equal(await run.canvasShown(), true, 'the run ends in graphics mode');
-    const panel = await endPanel(run);
-    assert.equal(panel.outcome, 'Runtime error 200 at DrawPlotScreen.');
-    assert.match(panel.meaning, /^Division by zero/);
+    const panel = await endSays(run, 'Division by zero', 200);
+    assert.match(panel.meaning, /^The interval has no length/);
     assert.equal(panel.reason, 'dampplot: f1 and f2 are 0 at every sample (is A or c 0?)');
   },
 
@@ -748,7 +771,7 @@ const CASES = {
     const end = await run.exitStatus();
     assert.equal(end.status, 255);
     await run.waitRow(row, '12^C');
-    assert.equal((await endPanel(run)).outcome, 'Stopped (Ctrl+C)');
+    await endSays(run, 'Stopped (Ctrl+C)', 255);
     assert.equal(await run.canvasShown(), false, 'no picture was drawn');
   },
 
@@ -760,7 +783,7 @@ const CASES = {
     const end = await run.exitStatus();
     assert.equal(end.status, 255);
     assert.equal(end.message, '^C');
-    assert.equal((await endPanel(run)).outcome, 'Stopped (Ctrl+C)');
+    await endSays(run, 'Stopped (Ctrl+C)', 255);
     assert.equal(await run.canvasShown(), true, 'the splash stays');
   },
 
@@ -815,8 +838,7 @@ const CASES = {
     await blind.answerAll(TYPICAL);
     assert.equal((await blind.exitStatus()).status, 0);
     await blind.waitRow(21, TEXTS.graph_error);
-    const panel = await endPanel(blind);
-    assert.equal(panel.outcome, TEXTS.graph_error);
+    const panel = await endSays(blind, 'The graphics screen could not be shown', 0);
     assert.match(panel.meaning, /no canvas/);
     assert.equal(await blind.canvasShown(), false);
   },

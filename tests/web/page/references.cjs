@@ -25,13 +25,28 @@ function desktopRows(opts, values) {
   return JSON.parse(out).rows;
 }
 
+// dampplot-png's table of the run, as it writes it.
+function tableText(opts, values) {
+  const [start, end, A, a, b, c] = values;
+  return execFileSync(opts['png-tool'], ['--start', start, '--end', end, '-A', A, '-a', a,
+    '-b', b, '-c', c, '--table'], { timeout: 30000 }).toString();
+}
+
 // dampplot-png's table of the run: rows of x, f1, f2, f3 in the labels' 17-character form.
 function sampleTable(opts, values) {
-  const [start, end, A, a, b, c] = values;
-  const text = execFileSync(opts['png-tool'], ['--start', start, '--end', end, '-A', A, '-a', a,
-    '-b', b, '-c', c, '--table'], { timeout: 30000 }).toString();
-  return text.split('\n').filter((line) => line && !line.startsWith('#')).slice(1)
+  return tableText(opts, values).split('\n').filter((line) => line && !line.startsWith('#')).slice(1)
     .map((line) => line.split('\t'));
 }
 
-module.exports = { reference, desktopRows, sampleTable };
+// The table's header row and its '#' lines by name (start, ..., YMin, YMax).
+function tableNotes(opts, values) {
+  const lines = tableText(opts, values).split('\n');
+  const notes = {};
+  for (const line of lines.filter((l) => l.startsWith('# '))) {
+    const [name, value] = line.slice(2).split('\t');
+    if (value !== undefined) notes[name] = value;
+  }
+  return { header: lines.find((line) => line && !line.startsWith('#')).split('\t'), notes };
+}
+
+module.exports = { reference, desktopRows, tableText, sampleTable, tableNotes };
