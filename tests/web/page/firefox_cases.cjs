@@ -3,7 +3,8 @@
 // values typed, a key for the splash and one for the end) and read back with the probes the
 // WebKit cases use too (page_probes.js). The dialogue reads as on the desktop, the splash and the
 // finished plot equal dampplot-png's pictures, and on the phone nothing lies outside the
-// viewport's width at any phase.
+// viewport's width at any phase. At the end, axe-core is run with the samples' table shown and
+// while the plot is explored.
 //
 //   node firefox_cases.cjs --site DIR --modules DIR --png-tool PATH --desktop PATH --python PATH
 //                          --work DIR CASE
@@ -14,8 +15,9 @@ const assert = require('assert/strict');
 const fs = require('fs');
 const path = require('path');
 
-const { withBrowser, sleep, PROMPTS, TEXTS, runCaseFromCommandLine } = require('./browser.cjs');
-const { reference, desktopRows } = require('./references.cjs');
+const { withBrowser, sleep, PROMPTS, TEXTS, accessibilityViolations, runCaseFromCommandLine } =
+  require('./browser.cjs');
+const { reference, desktopRows, sampleTable } = require('./references.cjs');
 
 const PROBES = fs.readFileSync(path.join(__dirname, 'page_probes.js'), 'utf8');
 const TYPICAL = ['0', '10', '2', '0.5', '0', '3'];
@@ -159,9 +161,30 @@ const CASES = {
     const { curves } = await typicalRun(run, opts, (phase) => run.nothingOutsideWidth(phase));
     return curves;
   },
+
+  // At the end: axe-core finds nothing serious with the samples' table shown, nor while the
+  // plot is explored, whose keys read out the samples as dampplot-png's table has them.
+  async end_accessibility(run, opts) {
+    const { curves } = await typicalRun(run, opts, async () => {});
+    const axe = async (where) => assert.deepEqual(
+      await accessibilityViolations(run.page, opts.modules), [], `axe ${where}`);
+    await run.page.click('#show-samples');
+    await run.until('the table', () => run.page.evaluate(() =>
+      document.querySelectorAll('#samples tbody tr').length === 200));
+    await axe('with the table shown');
+    await run.page.click('#explore');
+    await run.page.keyboard.press('ArrowRight');
+    await run.page.keyboard.press('ArrowDown');
+    const [x, , f2] = sampleTable(opts, TYPICAL)[1];
+    const expected = `f2, sample 2 of 200: x = ${x}, f2 = ${f2}`;
+    await run.until(`the readout ${expected}`, () => run.page.evaluate((text) =>
+      document.getElementById('readout').textContent === text, expected));
+    await axe('while exploring');
+    return curves;
+  },
 };
 
-const VIEWPORTS = { typical_run: DESKTOP, phone_layout: PHONE };
+const VIEWPORTS = { typical_run: DESKTOP, phone_layout: PHONE, end_accessibility: DESKTOP };
 
 runCaseFromCommandLine(CASES, ['site', 'modules', 'png-tool', 'desktop', 'python', 'work'],
   (check, opts) => withBrowser(opts.modules, opts.site, async (browser, url) => {
