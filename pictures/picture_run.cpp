@@ -1,6 +1,7 @@
 #include "pictures/picture_run.h"
 
 #include <cstdio>
+#include <memory>
 
 #include "pictures/picture_texts.h"
 
@@ -11,8 +12,8 @@ PictureRun::PictureRun(const PlotSession& values, AnimatedPng* animation)
     : session_(values),
       io_("   ", MemoryConsoleIo::InputKind::kPiped),
       console_(io_),
-      recording_(animation != nullptr ? std::make_optional<AnimationScreen>(io_, *animation)
-                                      : std::nullopt),
+      recording_(animation != nullptr ? std::make_unique<AnimationScreen>(io_, *animation)
+                                      : nullptr),
       graph_(recording_ ? static_cast<Screen&>(*recording_) : headless_, console_) {}
 
 int PictureRun::Run(RunPart part) {
@@ -40,20 +41,21 @@ int PictureRun::Shown(int status) {
 }
 
 RecordedShow RecordShow(const PlotSession& values, int scale) {
-  AnimatedPng animation(scale);
-  PictureRun run(values, &animation);
+  // Some screens' worth of pixels: on the heap, not in a frame of the stack.
+  const auto animation = std::make_unique<AnimatedPng>(scale);
+  const auto run = std::make_unique<PictureRun>(values, animation.get());
   RecordedShow show;
   // The computation comes before the first window: when it fails, nothing is shown.
-  show.status = run.Run(RunPart::kComputation);
+  show.status = run->Run(RunPart::kComputation);
   if (show.status != 0) return show;
-  show.status = run.Run(RunPart::kSplash);
-  const Framebuffer splash = run.Picture();
+  show.status = run->Run(RunPart::kSplash);
+  const auto splash = std::make_unique<Framebuffer>(run->Picture());
   if (show.status == 0) {
-    run.PressKey();
-    show.status = run.Run(RunPart::kPlot);
+    run->PressKey();
+    show.status = run->Run(RunPart::kPlot);
   }
-  run.PressKey();
-  show.png = animation.Finish(splash, run.Now(), PictureTexts(run.Session(), false));
+  run->PressKey();
+  show.png = animation->Finish(*splash, run->Now(), PictureTexts(run->Session(), false));
   return show;
 }
 

@@ -5,7 +5,7 @@
 #pragma once
 
 #include <chrono>
-#include <optional>
+#include <memory>
 #include <string>
 
 #include "devices/animation/animation_screen.h"
@@ -51,7 +51,9 @@ class PictureRun {
   MemoryConsoleIo io_;
   Console console_;
   HeadlessScreen headless_;
-  std::optional<AnimationScreen> recording_;
+  // Only a show's run has one: a screen's worth of pixels that a still picture's run would
+  // otherwise carry on its stack.
+  std::unique_ptr<AnimationScreen> recording_;
   GraphicsDevice graph_;
   Platform platform_{console_, graph_};
   PhaseRunner phases_{console_};
