@@ -2,14 +2,15 @@
 
 #include <cstdio>
 #include <memory>
+#include <utility>
 
 #include "pictures/picture_texts.h"
 
 namespace dampplot {
 
-PictureRun::PictureRun(const PlotSession& values, AnimatedPng* animation)
+PictureRun::PictureRun(PlotSession values, AnimatedPng* animation)
     // A few keys for the waits of the splash and the end; the run reads no line.
-    : session_(values),
+    : session_(std::move(values)),
       io_("   ", MemoryConsoleIo::InputKind::kPiped),
       console_(io_),
       recording_(animation != nullptr ? std::make_unique<AnimationScreen>(io_, *animation)

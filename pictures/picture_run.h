@@ -28,7 +28,7 @@ class PictureRun {
  public:
   // A run from `values`, a session with only the six values given, as the dialogue leaves it,
   // recording the show into `animation` when one is given.
-  explicit PictureRun(const PlotSession& values, AnimatedPng* animation = nullptr);
+  explicit PictureRun(PlotSession values, AnimatedPng* animation = nullptr);
   PictureRun(const PictureRun&) = delete;
   PictureRun& operator=(const PictureRun&) = delete;
 
