@@ -69,7 +69,9 @@ export class AudioGraph {
     values.forEach((value, i) => {
       const at = start + i * SECONDS_PER_SAMPLE;
       tone.frequency.setValueAtTime(pitchOf(value, least, greatest), at);
-      if (panner && values.length > 1) panner.pan.setValueAtTime(-1 + 2 * i / (values.length - 1), at);
+      if (panner && values.length > 1) {
+        panner.pan.setValueAtTime(-1 + 2 * i / (values.length - 1), at);
+      }
     });
     volume.gain.setValueAtTime(0, start);
     volume.gain.linearRampToValueAtTime(TONE_GAIN, start + FADE_SECONDS);

@@ -664,8 +664,9 @@ import { AudioGraph } from './audio_graph.js';
 
   function showSamples(shown) {
     if (shown) {
+      const { rows, values } = run.samples;
       fillTable(samplesTable, run.samples,
-                `The ${run.samples.rows.length} samples of ${describeFunction(run.samples.values)}`);
+                `The ${rows.length} samples of ${describeFunction(values)}`);
     }
     samplesRegion.hidden = !shown;
     showSamplesButton.setAttribute('aria-expanded', String(shown));

@@ -229,7 +229,8 @@ const CASES = {
       const ended = await runToEnd(browser, url, values, ending);
       assert.equal(ended.end.status, status, what);
       const shown = await controlsShown(ended);
-      assert.equal(shown['show-samples'] && shown['save-table'], true, `${what}: ${JSON.stringify(shown)}`);
+      assert.equal(shown['show-samples'] && shown['save-table'], true,
+        `${what}: ${JSON.stringify(shown)}`);
       await ended.page.click('#show-samples');
       const table = await ended.page.evaluate(() => {
         const element = document.querySelector('#samples table');
@@ -240,7 +241,8 @@ const CASES = {
           caption: element.caption.textContent,
           header: cells(element.tHead.rows[0]).map((cell) => cell.textContent),
           headerScopes: cells(element.tHead.rows[0]).map((cell) => `${cell.tagName} ${cell.scope}`),
-          rows: [...element.tBodies[0].rows].map((row) => cells(row).map((cell) => cell.textContent)),
+          rows: [...element.tBodies[0].rows]
+            .map((row) => cells(row).map((cell) => cell.textContent)),
           rowHeaders: [...element.tBodies[0].rows].every((row) =>
             row.cells[0].tagName === 'TH' && row.cells[0].scope === 'row'),
         };
@@ -289,7 +291,8 @@ const CASES = {
       role: document.activeElement.getAttribute('role') }));
     assert.deepEqual(focused, { id: 'screen', role: 'application' });
     const picture = await accessibleText(ended, '#screen');
-    assert.match(picture.name, /^Plot of f\(x\)=.* Explore it by keys: Left and Right move one sample/);
+    assert.match(picture.name,
+      /^Plot of f\(x\)=.* Explore it by keys: Left and Right move one sample/);
     const live = await ended.page.evaluate(() => document.getElementById('readout')
       .getAttribute('aria-live'));
     assert.equal(live, 'polite');
@@ -315,9 +318,10 @@ const CASES = {
       assert.equal(cursor.hidden, false, `after ${key}: the cursor`);
       assert.equal(cursor.over, true, 'the layer lies over the picture');
       assert.equal(cursor.columns.length, 1, `after ${key}: one column of line ${cursor.columns}`);
-      assert.ok(Math.abs(cursor.columns[0] - vertex.x) <= 1 && Math.abs(cursor.mark.x - vertex.x) <= 1 &&
-        Math.abs(cursor.mark.y - vertex.y) <= 1,
-        `after ${key}: the cursor at ${JSON.stringify(cursor)}, the vertex at ${JSON.stringify(vertex)}`);
+      const near = (a, b) => Math.abs(a - b) <= 1;
+      assert.ok(near(cursor.columns[0], vertex.x) && near(cursor.mark.x, vertex.x) &&
+        near(cursor.mark.y, vertex.y), `after ${key}: the cursor at ${JSON.stringify(cursor)}, ` +
+        `the vertex at ${JSON.stringify(vertex)}`);
       assert.equal(cursor.onCurve, true, `after ${key}: the mark is not on a curve`);
     }
     assert.equal((await ended.canvasDiff(plot)).count, 0, 'the picture is untouched');
@@ -448,9 +452,10 @@ const CASES = {
     await ended.waitFor('the picture to move under the finger', () =>
       document.getElementById('picture').scrollLeft > 0, 3000);
     // A tap while the picture still glides stops it instead.
-    for (let last = -1, now = (await scroller()).left; now !== last; now = (await scroller()).left) {
+    for (let last = -1, now = (await scroller()).left; now !== last;) {
       last = now;
       await sleep(300);
+      now = (await scroller()).left;
     }
     await ended.page.touchscreen.tap(area.x + area.width / 2, y);
     await ended.waitFor('a touch to read out a sample', () =>

@@ -34,8 +34,8 @@ function tableText(opts, values) {
 
 // dampplot-png's table of the run: rows of x, f1, f2, f3 in the labels' 17-character form.
 function sampleTable(opts, values) {
-  return tableText(opts, values).split('\n').filter((line) => line && !line.startsWith('#')).slice(1)
-    .map((line) => line.split('\t'));
+  return tableText(opts, values).split('\n').filter((line) => line && !line.startsWith('#'))
+    .slice(1).map((line) => line.split('\t'));
 }
 
 // The table's header row and its '#' lines by name (start, ..., YMin, YMax).
