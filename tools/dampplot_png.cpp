@@ -38,14 +38,8 @@ int WriteOutput(const std::string& path, const std::function<bool(std::FILE*)>& 
 }
 
 PlotSession ValuesOf(const PngOptions& options) {
-  PlotSession values;
-  values.IntervalStart = options.interval_start;
-  values.IntervalEnd = options.interval_end;
-  values.Amplitude = options.amplitude;
-  values.Decay = options.decay;
-  values.ExpShift = options.exp_shift;
-  values.Frequency = options.frequency;
-  return values;
+  return RunValues(options.interval_start, options.interval_end, options.amplitude, options.decay,
+                   options.exp_shift, options.frequency);
 }
 
 // The show ends where the window would have stopped: a run-time error of the plot still leaves

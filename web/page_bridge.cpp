@@ -86,6 +86,10 @@ EM_JS(void, dampplot_samples_computed,
   });
 });
 
+EM_JS(void, dampplot_show_made, (const char* bytes, int length), {
+  Module.page.showMade(HEAPU8.slice(bytes, bytes + length));
+});
+
 EM_JS(void, dampplot_run_ended, (int status, const char* graph_error, int length), {
   Module.page.ended(status, UTF8ToString(graph_error, length));
 });
@@ -188,6 +192,10 @@ void SamplesComputed(std::string_view values, std::string_view table,
       values.data(), static_cast<int>(values.size()), table.data(), static_cast<int>(table.size()),
       places.empty() ? nullptr : places.data(), static_cast<int>(places.size()),
       column_samples.data(), static_cast<int>(column_samples.size()), top, bottom);
+}
+
+void ShowMade(std::string_view png) {
+  dampplot_show_made(png.data(), static_cast<int>(png.size()));
 }
 
 void RunEnded(int status, std::string_view graph_error) {

@@ -63,6 +63,9 @@ void SamplesComputed(std::string_view values, std::string_view table,
                      std::span<const std::int16_t> places,
                      std::span<const std::uint8_t> column_samples, int top, int bottom);
 
+// The show of the run asked for (an animated PNG): the page downloads it.
+void ShowMade(std::string_view png);
+
 // The run is over: the page shows its status and offers another run. `graph_error` is what the
 // console showed when no graphics screen opened, empty when one did.
 void RunEnded(int status, std::string_view graph_error);

@@ -1,11 +1,15 @@
 // dampplot on a web page: the same run, with its console on the page's terminal and its
-// graphics on the page's canvas. When the run ends the page shows the exit status.
+// graphics on the page's canvas. When the run ends the page shows the exit status, and after a
+// run that drew its curves it may ask for the show, made as dampplot-png makes it.
+#include <emscripten.h>
+
 #include <exception>
 #include <string>
 
 #include "base/run_stop.h"
 #include "driver/program_flow.h"
 #include "numerics/real_text.h"
+#include "pictures/picture_run.h"
 #include "texts/product_texts.h"
 #include "web/canvas_screen.h"
 #include "web/page_bridge.h"
@@ -13,6 +17,9 @@
 #include "web/page_samples.h"
 
 namespace {
+
+// The six values of the plot drawn last, as the dialogue read them: the show's.
+dampplot::PlotSession g_plot_values;
 
 // What the page says of a phase: its name; for the plot the six values, and the value range
 // once it is drawn.
@@ -25,6 +32,9 @@ void TellPhase(dampplot::Phase phase, const dampplot::PlotSession& session) {
   if (phase == Phase::kShowSplash) {
     dampplot::page::SplashShown(dampplot::kSplashPrompt);
   } else if (phase == Phase::kDrawPlotScreen) {
+    g_plot_values =
+        dampplot::RunValues(session.IntervalStart, session.IntervalEnd, session.Amplitude,
+                            session.Decay, session.ExpShift, session.Frequency);
     dampplot::page::PlotBegins(ValuesText(session));
   } else if (phase == Phase::kReadKey) {
     dampplot::page::PlotDrawn(ValuesText(session) + ShortRealText(session.YMin) + "\n" +
@@ -69,6 +79,17 @@ dampplot::RunEnd Run() {
 }
 
 }  // namespace
+
+// Asked by the page once the run has ended: the show of its plot, the bytes dampplot-png
+// --animation writes for the same values, handed to the page (ShowMade). False when none could
+// be made.
+// NOLINTNEXTLINE(readability-identifier-naming): the C name the page calls
+extern "C" EMSCRIPTEN_KEEPALIVE int dampplot_make_show() {
+  const dampplot::RecordedShow show = dampplot::RecordShow(g_plot_values, 1);
+  if (show.png.empty()) return 0;
+  dampplot::page::ShowMade(show.png);
+  return 1;
+}
 
 int main() {
   const dampplot::RunEnd end = Run();

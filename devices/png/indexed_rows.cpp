@@ -1,7 +1,5 @@
 #include "devices/png/indexed_rows.h"
 
-#include <zlib.h>
-
 #include <bit>
 #include <cstring>
 #include <vector>
@@ -10,8 +8,6 @@
 
 namespace dampplot {
 namespace {
-
-static_assert(kPngFileLevel == Z_BEST_SPEED);
 
 std::size_t PackedRowBytes(int width) {
   return (static_cast<std::size_t>(width) + 1) / 2;

@@ -1,7 +1,5 @@
 #include "devices/png/png_image.h"
 
-#include <zlib.h>
-
 #include <cerrno>
 #include <cstring>
 #include <new>
@@ -92,7 +90,7 @@ bool WritePng(const Framebuffer& frame, int scale, const std::string& path, std:
 std::string PngBytes(const IndexedImage& image) {
   try {
     return IndexedFile(image.pixels.data(), image.width, image.height,
-                       static_cast<std::size_t>(image.width), 1, Z_BEST_COMPRESSION, {});
+                       static_cast<std::size_t>(image.width), 1, kPngSmallestLevel, {});
   } catch (const std::bad_alloc&) {
     return {};
   }

@@ -14,6 +14,12 @@ namespace dampplot {
 // The filter byte of an unfiltered row, the one filter libpng uses for indexed pictures.
 inline constexpr std::uint8_t kNoFilter = 0;
 
+// libpng's choices for rows of `image_bytes` in all: the window's bits (smaller for a small
+// picture), and the stream's header changed to name the smallest window that holds them. Both
+// compressors take them: zlib's here (row_compressor.cpp), the page's (web/).
+int PngWindowBits(std::size_t image_bytes);
+void NarrowPngHeaderWindow(std::string& stream, std::size_t image_bytes);
+
 class RowCompressor {
  public:
   RowCompressor();
@@ -30,14 +36,11 @@ class RowCompressor {
   std::string Finish();
 
  private:
+  // The compressor's own state: zlib's stream (row_compressor.cpp), or the page's rows.
   struct Stream;
-  bool Deflate(int flush);
 
   std::unique_ptr<Stream> stream_;
-  std::string out_;
-  std::size_t used_ = 0;  // bytes of out_ written so far
   std::size_t image_bytes_ = 0;
-  bool failed_ = false;
 };
 
 }  // namespace dampplot

@@ -62,6 +62,7 @@ import { AudioGraph } from './audio_graph.js';
   const samplesRegion = document.getElementById('samples');
   const samplesTable = samplesRegion.querySelector('table');
   const saveButton = document.getElementById('save');
+  const saveAnimationButton = document.getElementById('save-animation');
   const againButton = document.getElementById('again');
   const againSameButton = document.getElementById('again-same');
   const copyLinkButton = document.getElementById('copy-link');
@@ -261,6 +262,8 @@ import { AudioGraph } from './audio_graph.js';
       this.pointer = null;   // where the pointer moved on the canvas, until the program looks
       this.samples = null;   // the samples, once computed (sample_table.js)
       this.plotShown = false; // the plot screen has been begun
+      this.curvesDrawn = false; // the curves have been drawn to their end
+      this.show = null; // the show made of them, once asked for
     }
 
     arrived() {
@@ -358,6 +361,7 @@ import { AudioGraph } from './audio_graph.js';
           this.values = this.samples.values;
         },
         ended: (status, graphError) => this.ended(status, graphError),
+        showMade: (png) => { this.show = png; },
         message: (line) => this.messages.push(line),
         takePointer: () => {
           const moved = this.pointer;
@@ -388,6 +392,7 @@ import { AudioGraph } from './audio_graph.js';
 
     // `values`: the six values, then the value range's least and greatest.
     plotDrawn(values) {
+      this.curvesDrawn = true;
       const plotted = describeFunction(values.slice(0, 6));
       const range = `values from ${values[6]} to ${values[7]}`;
       canvas.setAttribute('aria-label', `Plot of ${plotted}: ${CURVE_WORDS}, ${range}.`);
@@ -420,6 +425,7 @@ import { AudioGraph } from './audio_graph.js';
         explorable: keepPicture && this.plotShown && this.samples !== null &&
           this.samples.place !== null,
         valuesTyped: this.linesRead.length > 0,
+        curvesDrawn: this.curvesDrawn,
       };
       for (const [control, offered] of END_CONTROLS) control.hidden = !offered(end);
       explorer.reset(end.explorable ? this.samples : null);
@@ -465,7 +471,7 @@ import { AudioGraph } from './audio_graph.js';
   const audio = new AudioGraph();
 
   // The end panel's controls that depend on the run, each with what it needs of the run's end:
-  // { pictureKept, samples, explorable, valuesTyped }.
+  // { pictureKept, samples, explorable, valuesTyped, curvesDrawn }.
   const END_CONTROLS = [
     [exploreButton, (end) => end.explorable],
     [listenButton, (end) => end.samples],
@@ -473,6 +479,7 @@ import { AudioGraph } from './audio_graph.js';
     [saveButton, (end) => end.pictureKept],
     [showSamplesButton, (end) => end.samples],
     [saveTableButton, (end) => end.samples],
+    [saveAnimationButton, (end) => end.curvesDrawn],
     [againSameButton, (end) => end.valuesTyped],
     [copyLinkButton, (end) => end.valuesTyped],
   ];
@@ -623,6 +630,7 @@ import { AudioGraph } from './audio_graph.js';
     delete document.body.dataset.phase;
     document.body.dataset.mode = 'text';
     say('The dialogue: type each value and press Enter.');
+    const started = run;
     createDampplot({
       page: run.bridge(),
       instantiateWasm: (imports, receive) => {
@@ -638,15 +646,34 @@ import { AudioGraph } from './audio_graph.js';
       onAbort: () => {
         if (run && !run.over) run.ended(70, '');
       },
-    });
+    }).then((module) => { started.program = module; });
   }
 
-  // Downloads `blob` as dampplot-VALUES.EXTENSION, VALUES the run's six.
-  function saveFile(blob, extension) {
+  // The deflate the show is compressed with, loaded the first time a show is asked for.
+  let deflateLoaded = null;
+  function loadDeflate() {
+    if (!deflateLoaded) {
+      deflateLoaded = new Promise((resolve, reject) => {
+        const script = document.createElement('script');
+        script.src = 'pako_deflate.min.js';
+        script.onload = resolve;
+        script.onerror = () => {
+          deflateLoaded = null;
+          reject(new Error('its compressor could not be loaded'));
+        };
+        document.head.append(script);
+      });
+    }
+    return deflateLoaded;
+  }
+
+  // Downloads `blob` as dampplot-VALUES.EXTENSION (or with another `separator` before the
+  // extension), VALUES the run's six.
+  function saveFile(blob, extension, separator = '.') {
     const link = document.createElement('a');
     link.href = URL.createObjectURL(blob);
     const values = run && run.values ? `-${run.values.join('_')}` : '';
-    link.download = `dampplot${values}.${extension}`;
+    link.download = `dampplot${values}${separator}${extension}`;
     document.body.append(link);
     link.click();
     link.remove();
@@ -700,6 +727,19 @@ import { AudioGraph } from './audio_graph.js';
   againSameButton.addEventListener('click', () => {
     const lines = run.linesRead.map((line) => `${line}\r`).join('');
     start(encoder.encode(lines));
+  });
+  // The show of the run that ended, made by the program as dampplot-png --animation makes it.
+  saveAnimationButton.addEventListener('click', () => {
+    const asked = run;
+    loadDeflate().then(() => {
+      if (!asked.show && !(asked.program && asked.program._dampplot_make_show() === 1)) {
+        throw new Error('it could not be made');
+      }
+      saveFile(new Blob([asked.show], { type: 'image/png' }), 'show.png', '-');
+      copiedOutput.textContent = '';
+    }).catch((error) => {
+      copiedOutput.textContent = `No animation: ${error.message}.`;
+    });
   });
   copyLinkButton.addEventListener('click', () => {
     const link = linkFor(run.typedValues());

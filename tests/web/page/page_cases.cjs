@@ -157,6 +157,7 @@ function endPanel(run) {
       meaning: document.getElementById('outcome-meaning').textContent,
       status: Number(status.textContent),
       hidden: end.hidden,
+      animation: !document.getElementById('save-animation').hidden,
       reason: document.getElementById('reason').textContent,
       first: end.innerText.split('\n')[0],
       detail: detail.contains(status) ? detail.textContent : null,
@@ -188,6 +189,25 @@ async function allowClipboard(browser, url) {
 
 function clipboardText(run) {
   return run.page.evaluate(() => navigator.clipboard.readText());
+}
+
+// Lets the page download into a folder of the case's own; gives a function that waits for the
+// file `name` there and gives its path.
+async function downloadsTo(run, opts) {
+  const downloads = path.join(opts.work, 'downloads');
+  fs.rmSync(downloads, { recursive: true, force: true });
+  fs.mkdirSync(downloads, { recursive: true });
+  const session = await run.page.createCDPSession();
+  await session.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
+  return async (name) => {
+    const file = path.join(downloads, name);
+    for (let waited = 0; !fs.existsSync(file); waited += 100) {
+      if (waited > 20000) throw new Error(`no ${name} in ${fs.readdirSync(downloads)}`);
+      await sleep(100);
+    }
+    await sleep(200); // the download renames its file once it is written
+    return file;
+  };
 }
 
 const CASES = {
@@ -380,23 +400,31 @@ const CASES = {
 
   // Save PNG downloads the kept picture: dampplot-png's pixels for the same values.
   async save_png(run, opts) {
-    const downloads = path.join(opts.work, 'downloads');
-    fs.rmSync(downloads, { recursive: true, force: true });
-    fs.mkdirSync(downloads, { recursive: true });
-    const session = await run.page.createCDPSession();
-    await session.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
+    const saved = await downloadsTo(run, opts);
     await run.answerAll(TYPICAL);
     await showsPictures(run, opts, TYPICAL);
     await run.page.click('#save');
-    const name = 'dampplot-0_10_2_0.5_0_3.png';
-    const file = path.join(downloads, name);
-    for (let waited = 0; !fs.existsSync(file); waited += 100) {
-      if (waited > 10000) throw new Error(`no ${name} in ${fs.readdirSync(downloads)}`);
-      await sleep(100);
-    }
-    await sleep(200); // the download renames its file once it is written
+    const file = await saved('dampplot-0_10_2_0.5_0_3.png');
     const diff = await run.pictureDiff(reference(opts, TYPICAL, 'plot'), file);
     assert.equal(diff.count, 0, `the saved picture differs: ${JSON.stringify(diff.first)}`);
+  },
+
+  // Save animation, after a run that drew its curves, downloads the show: the bytes
+  // dampplot-png --animation writes for the same values, its compressor loaded only then.
+  async save_animation(run, opts) {
+    const saved = await downloadsTo(run, opts);
+    const asked = [];
+    run.page.on('request', (request) => asked.push(new URL(request.url()).pathname));
+    await run.answerAll(TYPICAL);
+    await showsPictures(run, opts, TYPICAL);
+    assert.equal((await endPanel(run)).animation, true, 'Save animation is offered');
+    assert.deepEqual(asked.filter((file) => file.endsWith('pako_deflate.min.js')), [],
+      'the compressor is not loaded before it is asked for');
+    await run.page.click('#save-animation');
+    const show = fs.readFileSync(reference(opts, TYPICAL, 'show'));
+    const file = fs.readFileSync(await saved('dampplot-0_10_2_0.5_0_3-show.png'));
+    assert.ok(file.equals(show), `the saved show (${file.length} bytes) is not dampplot-png's ` +
+      `(${show.length} bytes)`);
   },
 
   // After one visit the page loads and runs with no network.
@@ -712,6 +740,7 @@ const CASES = {
     const panel = await endSays(run, 'Division by zero', 200);
     assert.match(panel.meaning, /^The interval has no length/);
     assert.equal(panel.reason, 'dampplot: f1 and f2 are 0 at every sample (is A or c 0?)');
+    assert.equal(panel.animation, false, 'no Save animation: the curves were not drawn');
   },
 
   // The pointer over three columns of the finished plot: the line under the canvas, a polite

@@ -7,13 +7,15 @@ const { execFileSync } = require('child_process');
 const fs = require('fs');
 const path = require('path');
 
-// dampplot-png's picture of the run with these values: the finished plot or the splash.
+// dampplot-png's picture of the run with these values: the finished plot, the splash or the
+// whole show (its animation).
 function reference(opts, values, what) {
   fs.mkdirSync(opts.work, { recursive: true });
   const file = path.join(opts.work, `reference-${values.join('_')}-${what}.png`);
   const [start, end, A, a, b, c] = values;
   execFileSync(opts['png-tool'], ['--start', start, '--end', end, '-A', A, '-a', a, '-b', b,
-    '-c', c, '-o', file, ...(what === 'splash' ? ['--splash'] : [])], { timeout: 30000 });
+    '-c', c, '-o', file, ...({ splash: ['--splash'], show: ['--animation'] }[what] || [])],
+  { timeout: 30000 });
   return file;
 }
 
