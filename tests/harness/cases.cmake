@@ -1,4 +1,5 @@
-# harness_cases(LABEL label SCRIPT script.py TIMEOUT seconds [ARGS arg...] [LEAVE_OUT case...])
+# harness_cases(LABEL label SCRIPT script.py TIMEOUT seconds [CPU share] [ARGS arg...]
+#               [LEAVE_OUT case...])
 #
 # One test a case of the script's CASES table, named LABEL_case, so that the cases run side by
 # side: `script.py ARGS case` under Python, without the display settings of whoever runs the
@@ -6,7 +7,11 @@
 # the case's name. The names are read from the table (list_cases.py), so a case is named in the
 # script alone, and a change to the script configures the build anew; LEAVE_OUT names cases of
 # the table that this build does not run. The harness reads the program's texts from the file
-# the build writes (texts/CMakeLists.txt), which DAMPPLOT_TEXTS names.
+# the build writes (texts/CMakeLists.txt), which DAMPPLOT_TEXTS names. CPU is the share of a
+# core that a case keeps busy while it runs, in hundredths (CTest's resource "cpu", which
+# tools/test offers; 100 unless said; under the sanitizers twice that, up to 100). A case takes
+# seconds where a C++ test takes milliseconds, so the cases start first (COST) and the quick
+# tests fill the gaps between them.
 # The harness reads pictures with Debian's python3-png (tools/setup), which only Debian's own
 # interpreter sees, whatever python3 comes first on PATH.
 find_program(DAMPPLOT_HARNESS_PYTHON python3 PATHS /usr/bin NO_DEFAULT_PATH REQUIRED)
@@ -28,7 +33,18 @@ function(read_cases variable script)
 endfunction()
 
 function(harness_cases)
-  cmake_parse_arguments(ARG "" "LABEL;SCRIPT;TIMEOUT" "ARGS;LEAVE_OUT;CASES" ${ARGN})
+  cmake_parse_arguments(ARG "" "LABEL;SCRIPT;TIMEOUT;CPU" "ARGS;LEAVE_OUT;CASES" ${ARGN})
+  if(NOT DEFINED ARG_CPU)
+    set(ARG_CPU 100)
+  endif()
+  # Under the sanitizers the program takes about twice the processor time, and a case given the
+  # share it has here waited past its bounds beside others.
+  if(DAMPPLOT_SANITIZE AND ARG_CPU LESS 100)
+    math(EXPR ARG_CPU "${ARG_CPU} * 2")
+    if(ARG_CPU GREATER 100)
+      set(ARG_CPU 100)
+    endif()
+  endif()
   if(DEFINED ARG_CASES)
     message(FATAL_ERROR "harness_cases: the cases of ${ARG_SCRIPT} are named in its CASES table "
                         "alone; drop the CASES list here")
@@ -51,6 +67,6 @@ function(harness_cases)
               DAMPPLOT_TEXTS=${DAMPPLOT_TEXTS_JSON}
               ${DAMPPLOT_HARNESS_PYTHON} ${ARG_SCRIPT} ${args} ${case})
     set_tests_properties(${ARG_LABEL}_${case} PROPERTIES LABELS ${ARG_LABEL}
-      TIMEOUT ${ARG_TIMEOUT})
+      TIMEOUT ${ARG_TIMEOUT} RESOURCE_GROUPS cpu:${ARG_CPU} COST 10)
   endforeach()
 endfunction()
