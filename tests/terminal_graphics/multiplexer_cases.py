@@ -40,6 +40,7 @@ SPLIT_COLUMNS = 200
 SPLIT_GEOMETRY = f"{SPLIT_COLUMNS}x40+0+0"
 DAMPPLOTS_PANE_WIDTH = 110
 TIMEOUT = 20.0
+PICTURE_GONE_WITHIN = 5.0
 
 
 def pane_command(run):
@@ -159,10 +160,19 @@ def wait_status(run):
 
 
 def expect_picture_gone(run):
-    image = run.x.screenshot(run.window)
-    for name, colour in kitty_cases.PLOT_COLOURS.items():
-        if image.mask(colour) or image.mask(sixel_stream.as_shown(colour)):
-            raise AssertionError(f"the plot's {name} is still on the terminal after the run")
+    """The plot's colours leave the terminal once the run has ended, within PICTURE_GONE_WITHIN:
+    the terminal repaints on its own time, later on a busy machine."""
+    deadline = time.monotonic() + PICTURE_GONE_WITHIN
+    while True:
+        image = run.x.screenshot(run.window)
+        left = [name for name, colour in kitty_cases.PLOT_COLOURS.items()
+                if image.mask(colour) or image.mask(sixel_stream.as_shown(colour))]
+        if not left:
+            return
+        if time.monotonic() > deadline:
+            raise AssertionError(f"the plot's {left[0]} is still on the terminal "
+                                 f"{PICTURE_GONE_WITHIN} s after the run")
+        time.sleep(0.1)
 
 
 def type_the_typical_run_until_the_plot(run):
