@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
-"""dampplot inside a terminal multiplexer, in the real xterm -ti vt340 under a private X server:
-tmux 3.3a (a server of its own, on a socket and with a configuration of the test's) and GNU
-screen 4.9. The typical run is typed with xdotool; the xterm's screenshots must show
-dampplot-png's pictures at the pane's top-left corner, and after the run the pane its text
-again; where the graphics cannot pass, the pane shows why.
+"""dampplot inside a terminal multiplexer, in the real xterm -ti vt340 (sixel) or the real kitty
+0.26 (its graphics protocol) under a private X server: tmux 3.3a (a server of its own, on a
+socket and with a configuration of the test's) and GNU screen 4.9. The typical run is typed
+with xdotool; the terminal's screenshots must show dampplot-png's pictures at the pane's
+top-left corner, and after the run the pane its text again; where the graphics cannot pass,
+the pane shows why.
 
     multiplexer_cases.py --binary dampplot --reference-tool dampplot-png --work DIR CASE
 """
@@ -119,11 +120,12 @@ class TmuxInKittyRun(TmuxPane, kitty_cases.RealKittyRun):
         self.await_tmux()
 
 
-class ScreenRun(sixel_cases.XtermRun):
-    """GNU screen in the xterm, its sockets in a folder of the test's own, dampplot in its one
-    window."""
+class ScreenPane:
+    """GNU screen in a real terminal, its sockets in a folder of the test's own, dampplot in its
+    one window."""
 
-    def __init__(self, options):
+    def start_screen(self, options):
+        """The terminal's command, screen's; the terminal is then started with it."""
         self.options = options
         self.status_file = os.path.join(options.work, "status")
         if os.path.exists(self.status_file):
@@ -133,11 +135,12 @@ class ScreenRun(sixel_cases.XtermRun):
         self.sockets = tempfile.mkdtemp(prefix="dampplot-screen-")
         conf = os.path.join(options.work, "screenrc")
         with open(conf, "w") as f:
-            # Debian's screenrc has screen set the xterm's title, by which the test finds it.
+            # Debian's screenrc has screen set the terminal's title, by which the test finds it
+            # (kitty's TERM, xterm-kitty, is one of these too).
             f.write("startup_message off\ntermcapinfo xterm* hs@\n")
         self.session = "dampplot"
         self.screen = ["env", f"SCREENDIR={self.sockets}", "screen", "-S", self.session]
-        super().__init__(options, [*self.screen, "-c", conf, *pane_command(self)])
+        return [*self.screen, "-c", conf, *pane_command(self)]
 
     def close(self):
         subprocess.run([*self.screen, "-X", "quit"], capture_output=True, timeout=10)
@@ -147,6 +150,20 @@ class ScreenRun(sixel_cases.XtermRun):
     def roots(self):
         return [self.proc.pid] + [int(name.split(".")[0]) for name in os.listdir(self.sockets)
                                   if name.split(".")[0].isdigit()]
+
+
+class ScreenRun(ScreenPane, sixel_cases.XtermRun):
+    """GNU screen in the xterm."""
+
+    def __init__(self, options):
+        sixel_cases.XtermRun.__init__(self, options, self.start_screen(options))
+
+
+class ScreenInKittyRun(ScreenPane, kitty_cases.RealKittyRun):
+    """GNU screen in kitty 0.26."""
+
+    def __init__(self, options):
+        kitty_cases.RealKittyRun.__init__(self, options, command=self.start_screen(options))
 
 
 def wait_status(run):
@@ -211,8 +228,9 @@ def typical_run_in_tmux(run):
 
 def typical_run_in_screen(run):
     """The typical run in GNU screen's window: its passthrough's strings hold at most 768 bytes,
-    so the images go in many; the xterm shows the splash and the finished plot as dampplot-png
-    draws them; after the last key status 0 and the picture gone."""
+    so the images go in many; the terminal (the xterm's sixel or kitty's graphics protocol) shows
+    the splash and the finished plot as dampplot-png draws them; after the last key status 0 and
+    the picture gone."""
     run.wait_raw_mode()
     type_the_typical_run(run)
     expect_picture_gone(run)
@@ -370,11 +388,12 @@ def pane_left_of_another(run):
 
 CASES = {
     "typical_run_in_tmux": (typical_run_in_tmux, {}),
-    "typical_run_in_tmux_in_kitty": (typical_run_in_tmux, "kitty"),
+    "typical_run_in_tmux_in_kitty": (typical_run_in_tmux, "tmux in kitty"),
     "passthrough_off": (passthrough_off, {"passthrough": False}),
     "pane_beside_another": (pane_beside_another, {"split": "right"}),
     "pane_left_of_another": (pane_left_of_another, {"split": "left"}),
     "typical_run_in_screen": (typical_run_in_screen, None),
+    "typical_run_in_screen_in_kitty": (typical_run_in_screen, "screen in kitty"),
     "ways_out_of_multiplexers": (ways_out_of_multiplexers, "table"),
 }
 
@@ -383,8 +402,10 @@ def start(options, how):
     os.makedirs(options.work, exist_ok=True)
     if how == "table":
         return MultiplexerRuns(options)
-    if how == "kitty":
+    if how == "tmux in kitty":
         return TmuxInKittyRun(options)
+    if how == "screen in kitty":
+        return ScreenInKittyRun(options)
     return ScreenRun(options) if how is None else TmuxRun(options, **how)
 
 
