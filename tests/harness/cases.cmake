@@ -9,9 +9,8 @@
 # the table that this build does not run. The harness reads the program's texts from the file
 # the build writes (texts/CMakeLists.txt), which DAMPPLOT_TEXTS names. CPU is the share of a
 # core that a case keeps busy while it runs, in hundredths (CTest's resource "cpu", which
-# tools/test offers; 100 unless said; under the sanitizers twice that, up to 100). A case takes
-# seconds where a C++ test takes milliseconds, so the cases start first (COST) and the quick
-# tests fill the gaps between them.
+# tools/test offers; 100 unless said). A case takes seconds where a C++ test takes milliseconds,
+# so the cases start first (COST) and the quick tests fill the gaps between them.
 # The harness reads pictures with Debian's python3-png (tools/setup), which only Debian's own
 # interpreter sees, whatever python3 comes first on PATH.
 find_program(DAMPPLOT_HARNESS_PYTHON python3 PATHS /usr/bin NO_DEFAULT_PATH REQUIRED)
@@ -36,14 +35,6 @@ function(harness_cases)
   cmake_parse_arguments(ARG "" "LABEL;SCRIPT;TIMEOUT;CPU" "ARGS;LEAVE_OUT;CASES" ${ARGN})
   if(NOT DEFINED ARG_CPU)
     set(ARG_CPU 100)
-  endif()
-  # Under the sanitizers the program takes about twice the processor time, and a case given the
-  # share it has here waited past its bounds beside others.
-  if(DAMPPLOT_SANITIZE AND ARG_CPU LESS 100)
-    math(EXPR ARG_CPU "${ARG_CPU} * 2")
-    if(ARG_CPU GREATER 100)
-      set(ARG_CPU 100)
-    endif()
   endif()
   if(DEFINED ARG_CASES)
     message(FATAL_ERROR "harness_cases: the cases of ${ARG_SCRIPT} are named in its CASES table "
