@@ -67,6 +67,18 @@ class KittyRun(PtyRun):
             raise AssertionError(f"{what}: the terminal does not show dampplot-png's picture: "
                                  + mismatch_report(shown, expected, self.options.work, what))
 
+    def wait_picture(self, what, timeout=PHASE_TIMEOUT):
+        """Waits until the terminal shows dampplot-png's picture `what` (a pause in the output
+        is no sign of the end on a busy machine), then holds it to that picture."""
+        expected = self.refs.get(what)
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            with self.term._cond:
+                if self.kitty.shown() == expected:
+                    break
+            time.sleep(0.1)
+        self.expect_picture(what)
+
     def expect_no_errors(self):
         if self.kitty.errors:
             raise AssertionError("the graphics commands break the protocol:\n  "
@@ -109,6 +121,7 @@ def typical_run(run):
     run.term.type(" ")
     run.wait_for(kitty_stream.LEAVE_GRAPHICS, 1)
     run.wait_for(kitty_stream.ENTER_GRAPHICS, 2)
+    run.wait_picture("plot")
     run.wait_quiet(QUIET_PLOT)
     if run.stream().count(kitty_stream.LEAVE_GRAPHICS) != 1:
         raise AssertionError("graphics mode left before the final key")
@@ -185,7 +198,7 @@ def stopped_and_continued(run):
     transmissions = run.kitty.transmissions
     shell.type("fg\r")
     run.wait_for(kitty_stream.ENTER_GRAPHICS, 3)
-    run.wait_quiet(QUIET_PLOT)
+    run.wait_picture("plot")
     if run.kitty.transmissions <= transmissions:
         raise AssertionError("nothing shown after the continue")
     run.expect_picture("plot")

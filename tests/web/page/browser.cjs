@@ -173,6 +173,9 @@ class PageRun {
     const errors = [];
     page.on('pageerror', (error) => errors.push(error.message));
     await page.goto(url);
+    // In front, so that the browser does not hold back its drawing (a tab behind another gets
+    // no animation frames, and the terminal draws its rows in them).
+    await page.bringToFront();
     const run = new PageRun(page);
     run.errors = errors;
     return run;
