@@ -50,6 +50,16 @@ def through_splash(s, plot_expected=True):
     return s.wait_window(PLOT_TITLE) if plot_expected else None
 
 
+def wait_finished_plot(s, plot):
+    """Waits until the plot window shows the last stroke of the yellow curve; returns the
+    finished plot's reference."""
+    finished = s.refs.get("plot")
+    last_x = PlotProgress(finished).last_x
+    s.wait_picture(plot, finished, (last_x, 20, last_x, 420), CURVES_TIMEOUT,
+                   "the last stroke of the yellow curve")
+    return finished
+
+
 def typical_run(s):
     """The typical run typed with editing keys, both screens equal to the device's, the
     final key, status 0, and a working terminal afterwards."""
@@ -67,10 +77,7 @@ def typical_run(s):
 
     plot = s.wait_window(PLOT_TITLE)
     expect_blank_screen(term, "after the splash has left graphics mode")
-    finished = s.refs.get("plot")
-    last_x = PlotProgress(finished).last_x
-    s.wait_picture(plot, finished, (last_x, 20, last_x, 420), CURVES_TIMEOUT,
-                   "the last stroke of the yellow curve")
+    finished = wait_finished_plot(s, plot)
     s.expect_picture(plot, finished, "plot")
     s.x.key("space")
 
@@ -287,10 +294,7 @@ def pointer_readout(s):
     picture stays pixel for pixel the window-less device's."""
     dialogue.answer_all(s.term, [dialogue.plain_keys(v) for v in dialogue.TYPICAL])
     plot = through_splash(s)
-    finished = s.refs.get("plot")
-    last_x = PlotProgress(finished).last_x
-    s.wait_picture(plot, finished, (last_x, 20, last_x, 420), CURVES_TIMEOUT,
-                   "the last stroke of the yellow curve")
+    finished = wait_finished_plot(s, plot)
     n = s.scale
     for sample, column, title in readout_points(s.refs):
         # In the middle of the screen pixel's block.
@@ -339,10 +343,7 @@ def placed_in_a_frame(s):
     x, y, width, height = plot_area
     if x < 0 or y < 0 or x + width > s.x.screen[0] or y + height > s.x.screen[1]:
         raise AssertionError(f"the plot window's picture {plot_area} passes the screen's edge")
-    finished = s.refs.get("plot")
-    last_x = PlotProgress(finished).last_x
-    s.wait_picture(plot, finished, (last_x, 20, last_x, 420), CURVES_TIMEOUT,
-                   "the last stroke of the yellow curve")
+    finished = wait_finished_plot(s, plot)
     s.expect_picture(plot, finished, "plot")
     s.x.key("space")
     s.expect_end(0, 1)
