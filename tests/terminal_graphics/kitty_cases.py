@@ -74,8 +74,11 @@ class KittyRun(PtyRun):
         deadline = time.monotonic() + timeout
         while time.monotonic() < deadline:
             with self.term._cond:
-                if self.kitty.shown() == expected:
-                    break
+                try:
+                    if self.kitty.shown() == expected:
+                        break
+                except AssertionError:
+                    pass  # the mode entered, its first image not yet read
             time.sleep(0.1)
         self.expect_picture(what)
 
