@@ -119,8 +119,7 @@ def typical_run(run):
     left, the text screen with its cursor, status 0."""
     answer_dialogue(run)
     run.wait_for(kitty_stream.ENTER_GRAPHICS, 1)
-    run.wait_quiet(QUIET_SPLASH)
-    run.expect_picture("splash")
+    run.wait_picture("splash")
     run.term.type(" ")
     run.wait_for(kitty_stream.LEAVE_GRAPHICS, 1)
     run.wait_for(kitty_stream.ENTER_GRAPHICS, 2)
