@@ -241,7 +241,8 @@ async function measure(engine, opts) {
     await probe(page, 'forgetPaints');
     // The space bar by its character: Firefox's keyboard in the pinned puppeteer has no 'Space'.
     await page.keyboard.press(' ');
-    // The curves are done when nothing has been painted for a second.
+    // The curves are done when the program waits for the key and nothing has been painted for
+    // a second.
     const curves = await untilProbe(page, 'the last stroke', async () => {
       const c = await probe(page, 'curves');
       return c && c.quietMs > 1000 && c;

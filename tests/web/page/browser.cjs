@@ -11,6 +11,10 @@ const path = require('path');
 
 const { TEXTS, requireTexts } = require('./product_texts.cjs');
 
+// What the tests read inside the page, loaded into it before it is read (loading it again
+// changes nothing).
+const PROBES = fs.readFileSync(path.join(__dirname, 'page_probes.js'), 'utf8');
+
 const CHROMIUM = process.env.DAMPPLOT_CHROMIUM || '/usr/bin/chromium';
 const FIREFOX = process.env.DAMPPLOT_FIREFOX || '/usr/bin/firefox-esr';
 // A closed network: nothing the browser would fetch for itself.
@@ -26,6 +30,10 @@ const CHROMIUM_FLAGS = [
 
 const WIDTH = 640;
 const HEIGHT = 480;
+// The three curves take about 8.4 s, and far longer on a busy machine.
+const CURVES_TIMEOUT = 40000;
+// A picture the program has drawn reaches the canvas within a frame or two.
+const PICTURE_TIMEOUT = 5000;
 
 // The screen rows (from 1) of the dialogue's prompts; each answer is typed on the row below.
 const PROMPT_ROWS = [6, 8, 13, 15, 17, 19];
@@ -181,10 +189,10 @@ class PageRun {
     return run;
   }
 
-  // The terminal's 25 rows as the page shows them, trailing blanks removed.
-  rows() {
-    return this.page.evaluate(() => [...document.querySelectorAll('.xterm-rows > div')]
-      .map((row) => row.textContent.replace(/\u00a0/g, ' ').trimEnd()));
+  // The terminal's 25 rows as a user reads them, trailing blanks removed (page_probes.js).
+  async rows() {
+    await this.page.evaluate(PROBES);
+    return this.page.evaluate(() => window.dampplotProbes.rows());
   }
 
   async waitFor(what, predicate, timeout, ...args) {
@@ -197,11 +205,16 @@ class PageRun {
     }
   }
 
-  waitRow(row, text, timeout = 10000) {
-    return this.waitFor(`row ${row} to read ${JSON.stringify(text)}`, (r, t) => {
-      const rows = [...document.querySelectorAll('.xterm-rows > div')];
-      return rows.length >= r && rows[r - 1].textContent.replace(/\u00a0/g, ' ').trimEnd() === t;
-    }, timeout, row, text);
+  async waitRow(row, text, timeout = 10000) {
+    await this.page.evaluate(PROBES);
+    return this.waitFor(`row ${row} to read ${JSON.stringify(text)}`,
+      (r, t) => window.dampplotProbes.rows()[r - 1] === t, timeout, row, text);
+  }
+
+  async waitBlankTerminal(timeout = 10000) {
+    await this.page.evaluate(PROBES);
+    return this.waitFor('the terminal to be blank',
+      () => window.dampplotProbes.rows().every((row) => row.trim() === ''), timeout);
   }
 
   // Waits for prompt `index` (0..5), types `text` on the row below, checks the echo and ends
@@ -261,6 +274,13 @@ class PageRun {
   }
 
   // Waits until the canvas shows the picture; fails with the last difference.
+  // The finished plot: the program waits for the key once the curves are drawn (the canvas is
+  // compared only then: a comparison is work for the page), and the canvas shows `pngFile`.
+  async waitPlot(pngFile) {
+    await this.waitPhase('ReadKey', CURVES_TIMEOUT);
+    await this.waitCanvas(pngFile, 'the plot', PICTURE_TIMEOUT);
+  }
+
   async waitCanvas(pngFile, what, timeout) {
     const deadline = Date.now() + timeout;
     let diff;
@@ -431,4 +451,4 @@ function runCaseFromCommandLine(cases, required, runOne) {
 }
 
 module.exports = { serve, withBrowser, sleep, PageRun, PROMPT_ROWS, PROMPTS, TEXTS, WIDTH, HEIGHT,
-  PHONE, zoomed, accessibilityViolations, runCaseFromCommandLine };
+  CURVES_TIMEOUT, PHONE, zoomed, accessibilityViolations, runCaseFromCommandLine };

@@ -12,13 +12,12 @@ const assert = require('assert/strict');
 const fs = require('fs');
 const path = require('path');
 
-const { withBrowser, sleep, PageRun, WIDTH, HEIGHT, PHONE, runCaseFromCommandLine } =
-  require('./browser.cjs');
+const { withBrowser, sleep, PageRun, WIDTH, HEIGHT, PHONE, CURVES_TIMEOUT,
+  runCaseFromCommandLine } = require('./browser.cjs');
 const { reference, tableText, sampleTable, tableNotes } = require('./references.cjs');
 
 const TYPICAL = ['0', '10', '2', '0.5', '0', '3'];
 const LINK_NAMES = ['start', 'end', 'A', 'a', 'b', 'c'];
-const CURVES_TIMEOUT = 20000; // the three curves take about 8.4 s
 // The cursor's colours on its layer, and the curves' on the picture (green, red, yellow).
 const LINE_RGB = [0x55, 0xFF, 0xFF];
 const MARK_RGB = [0xFF, 0x55, 0xFF];

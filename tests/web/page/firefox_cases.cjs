@@ -15,8 +15,8 @@ const assert = require('assert/strict');
 const fs = require('fs');
 const path = require('path');
 
-const { withBrowser, sleep, PROMPTS, TEXTS, accessibilityViolations, runCaseFromCommandLine } =
-  require('./browser.cjs');
+const { withBrowser, sleep, PROMPTS, TEXTS, CURVES_TIMEOUT, accessibilityViolations,
+  runCaseFromCommandLine } = require('./browser.cjs');
 const { reference, desktopRows, sampleTable } = require('./references.cjs');
 
 const PROBES = fs.readFileSync(path.join(__dirname, 'page_probes.js'), 'utf8');
@@ -24,7 +24,6 @@ const TYPICAL = ['0', '10', '2', '0.5', '0', '3'];
 const DESKTOP = { width: 1000, height: 700 };
 const PHONE = { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
 const STEP_TIMEOUT = 10000;
-const CURVES_TIMEOUT = 20000; // the three curves take about 8.4 s
 const POLL_MS = 50;
 const CANVAS_POLL_MS = 100;
 
@@ -128,8 +127,8 @@ async function typicalRun(run, opts, atPhase) {
   await atPhase('the splash');
   await run.probe('forgetPaints');
   await run.key();
-  // The canvas is read once the curves are done (nothing painted for a second): reading it
-  // while they are drawn would slow them.
+  // The canvas is read once the curves are done (the program waits for the key, and nothing
+  // has been painted for a second): reading it while they are drawn would slow them.
   const curves = await run.until('the last stroke', async () => {
     const c = await run.probe('curves');
     return c && c.quietMs > 1000 && c;

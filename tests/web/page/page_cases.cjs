@@ -12,11 +12,10 @@ const fs = require('fs');
 const path = require('path');
 
 const { serve, withBrowser, sleep, PageRun, PROMPT_ROWS, PROMPTS, TEXTS, WIDTH, HEIGHT, PHONE,
-  zoomed, runCaseFromCommandLine } = require('./browser.cjs');
+  CURVES_TIMEOUT, zoomed, runCaseFromCommandLine } = require('./browser.cjs');
 const { reference, desktopRows, sampleTable } = require('./references.cjs');
 
 const TYPICAL = ['0', '10', '2', '0.5', '0', '3'];
-const CURVES_TIMEOUT = 20000; // the three curves take about 8.4 s
 // Palette colours of the curves as the canvas shows them: light green, red, yellow.
 const CURVE_COLOURS = [[0x55, 0xFF, 0x55], [0xAA, 0x00, 0x00], [0xFF, 0xFF, 0x55]];
 
@@ -39,8 +38,7 @@ async function showsPictures(run, opts, values, { tap = false, atPhase = async (
   await run.waitPhase('DrawCurves');
   await atPhase('drawing');
   const plot = reference(opts, values, 'plot');
-  await run.waitCanvas(plot, 'the plot', CURVES_TIMEOUT);
-  await run.waitPhase('ReadKey');
+  await run.waitPlot(plot);
   await atPhase('plot');
   await key('ReadKey');
   const end = await run.exitStatus();
@@ -48,8 +46,7 @@ async function showsPictures(run, opts, values, { tap = false, atPhase = async (
   await endSays(run, 'Finished', 0);
   assert.equal(await run.canvasShown(), true, 'the picture is kept');
   assert.equal((await run.canvasDiff(plot)).count, 0, 'the kept picture is the plot');
-  await run.waitFor('the terminal to be blank', () => [...document.querySelectorAll('.xterm-rows > div')]
-    .every((row) => row.textContent.trim() === ''), 5000);
+  await run.waitBlankTerminal(5000);
   await atPhase('end');
 }
 
@@ -672,8 +669,7 @@ const CASES = {
     await run.waitMode('graphics');
     // The desktop wrote "Graph Error" below the dialogue; everything above is the dialogue.
     assert.equal(expected[20], TEXTS.graph_error);
-    const rows = await run.page.evaluate(() => [...document.querySelectorAll('.xterm-rows > div')]
-      .map((row) => row.textContent.replace(/\u00a0/g, ' ').trimEnd()));
+    const rows = await run.rows();
     assert.deepEqual(rows.slice(0, 20), expected.slice(0, 20));
     assert.deepEqual(rows.slice(20), ['', '', '', '', '']);
     await showsPictures(run, opts, TYPICAL);
@@ -752,8 +748,7 @@ const CASES = {
     await run.waitSplashPrompt();
     await run.page.keyboard.press('Space');
     const plot = reference(opts, TYPICAL, 'plot');
-    await run.waitCanvas(plot, 'the plot', CURVES_TIMEOUT);
-    await run.waitPhase('ReadKey');
+    await run.waitPlot(plot);
     const line = await run.page.evaluate(() => {
       const readout = document.getElementById('readout');
       const canvasBox = document.getElementById('screen').getBoundingClientRect();
@@ -837,7 +832,7 @@ const CASES = {
       samples.push(await curvePixels(run));
       await sleep(600);
     }
-    await run.waitCanvas(reference(opts, TYPICAL, 'plot'), 'the plot', CURVES_TIMEOUT);
+    await run.waitPlot(reference(opts, TYPICAL, 'plot'));
     samples.push(await curvePixels(run));
     const sizes = samples.map((mask) => mask.length);
     for (let i = 1; i < samples.length; ++i) {

@@ -95,8 +95,15 @@
   }
 
   window.dampplotProbes = {
-    // The terminal's rows as the page shows them, trailing blanks removed.
+    // The terminal's rows, trailing blanks removed, as a user reads them: xterm draws its rows
+    // only while the terminal is in view, and the end's controls may scroll it out before its
+    // last rows are drawn, so it is scrolled back into view first.
     rows() {
+      const terminal = document.querySelector('.xterm');
+      const box = terminal ? terminal.getBoundingClientRect() : null;
+      if (box && (box.bottom <= 0 || box.top >= window.innerHeight)) {
+        terminal.scrollIntoView({ block: 'nearest' });
+      }
       return [...document.querySelectorAll('.xterm-rows > div')]
         .map((row) => row.textContent.replace(/\u00a0/g, ' ').trimEnd());
     },
@@ -160,8 +167,10 @@
 
     // Since the paints were last forgotten (at the key that left the splash): the three curves'
     // duration in ms, from the last paint below the plot area (the labels that finish the plot
-    // screen) to the last paint; null while nothing or only the screen has been painted.
+    // screen) to the last paint; null until the program waits for the key after the curves (a
+    // pause in the paints is no sign of their end on a busy machine).
     curves() {
+      if (document.body.dataset.phase !== 'ReadKey') return null;
       const labels = paints.filter((p) => p.y1 >= BELOW_PLOT_AREA);
       if (labels.length === 0) return null;
       const start = labels[labels.length - 1].at;

@@ -42,7 +42,7 @@ PROMPTS = product_texts.TEXTS["value_prompts"]
 DESKTOP = (1000, 700)
 PHONE = (390, 844)
 STEP_TIMEOUT = 10.0
-CURVES_TIMEOUT = 20.0  # the three curves take about 8.4 s
+CURVES_TIMEOUT = 40.0  # the three curves take about 8.4 s, far longer on a busy machine
 POLL_SECONDS = 0.05
 CANVAS_POLL_SECONDS = 0.1
 SCRIPT_TIMEOUT = 30.0
@@ -168,8 +168,8 @@ def typical_run(run, opts, at_phase):
     run.probe("forgetPaints")
     run.key()
 
-    # The canvas is read once the curves are done (nothing painted for a second): reading it
-    # while they are drawn would slow them.
+    # The canvas is read once the curves are done (the program waits for the key, and nothing
+    # has been painted for a second): reading it while they are drawn would slow them.
     def curves_done():
         curves = run.probe("curves")
         return curves and curves["quietMs"] > 1000 and curves
