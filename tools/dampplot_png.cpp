@@ -12,6 +12,7 @@
 #include "driver/sample_table_text.h"
 #include "pictures/picture_run.h"
 #include "pictures/picture_texts.h"
+#include "platform/memory/prefaulted.h"
 #include "session/plot_session.h"
 #include "tools/output_file.h"
 #include "tools/png_options.h"
@@ -64,7 +65,9 @@ int WriteAnimation(const PngOptions& options) {
 
 int Run(const PngOptions& options) {
   if (options.animation) return WriteAnimation(options);
-  PictureRun run(ValuesOf(options));
+  // The run's screen, its largest part, faulted in at once (platform/memory/prefaulted.h).
+  const Prefaulted<PictureRun> prefaulted(ValuesOf(options));
+  PictureRun& run = *prefaulted;
   // The splash shows nothing of the run's values: only the plot and the table need them.
   if (!options.splash) {
     if (const int status = run.Run(RunPart::kComputation); status != 0) return status;

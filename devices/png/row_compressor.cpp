@@ -2,7 +2,10 @@
 
 #include <zlib.h>
 
+#include <cstdlib>
+
 #include "devices/png/indexed_rows.h"
+#include "platform/memory/prefaulted.h"
 
 namespace dampplot {
 namespace {
@@ -10,19 +13,62 @@ namespace {
 constexpr int kMemoryLevel = 8;  // zlib's default, and libpng's
 constexpr std::size_t kFirstOutput = 16384;
 
+// zlib's working memory for one stream: its window, hash chains and pending output, as zlib's
+// documentation counts them, and room for its state, faulted in at once. An allocation past it
+// (not made by this zlib) goes to malloc.
+class StreamMemory {
+ public:
+  explicit StreamMemory(int window_bits)
+      : memory_((std::size_t{1} << (window_bits + 2)) + (std::size_t{1} << (kMemoryLevel + 9)) +
+                kStateRoom) {}
+
+  static voidpf Allocate(voidpf self, uInt items, uInt size) {
+    return static_cast<StreamMemory*>(self)->Take(std::size_t{items} * size);
+  }
+  static void Free(voidpf self, voidpf address) {
+    if (!static_cast<StreamMemory*>(self)->Holds(address)) std::free(address);
+  }
+
+ private:
+  static constexpr std::size_t kStateRoom = 16384;
+  static constexpr std::size_t kAlignment = 64;
+
+  void* Take(std::size_t bytes) {
+    bytes = (bytes + kAlignment - 1) / kAlignment * kAlignment;
+    if (memory_.Data() == nullptr || memory_.Size() - used_ < bytes) return std::malloc(bytes);
+    void* taken = static_cast<char*>(memory_.Data()) + used_;
+    used_ += bytes;
+    return taken;
+  }
+  bool Holds(const void* address) const {
+    const auto* byte = static_cast<const char*>(address);
+    const auto* base = static_cast<const char*>(memory_.Data());
+    return base != nullptr && byte >= base && byte < base + memory_.Size();
+  }
+
+  PrefaultedMemory memory_;
+  std::size_t used_ = 0;
+};
+
 static_assert(kPngFileLevel == Z_BEST_SPEED && kPngSmallestLevel == Z_BEST_COMPRESSION);
 
 }  // namespace
 
 // zlib's stream, and the stream it has written so far.
 struct RowCompressor::Stream {
+  explicit Stream(int window_bits) : memory(window_bits) {
+    z.zalloc = StreamMemory::Allocate;
+    z.zfree = StreamMemory::Free;
+    z.opaque = &memory;
+  }
+
+  StreamMemory memory;
   z_stream z{};
   std::string out = std::string(kFirstOutput, '\0');
   std::size_t used = 0;  // bytes of `out` written so far
   bool failed = false;
 
   ~Stream() { deflateEnd(&z); }
-  Stream() = default;
   Stream(const Stream&) = delete;
   Stream& operator=(const Stream&) = delete;
 
@@ -46,10 +92,11 @@ RowCompressor::RowCompressor() = default;
 RowCompressor::~RowCompressor() = default;
 
 bool RowCompressor::Begin(std::size_t image_bytes, int level) {
-  stream_ = std::make_unique<Stream>();
+  const int window_bits = PngWindowBits(image_bytes);
+  stream_ = std::make_unique<Stream>(window_bits);
   image_bytes_ = image_bytes;
-  if (deflateInit2(&stream_->z, level, Z_DEFLATED, PngWindowBits(image_bytes), kMemoryLevel,
-                   Z_DEFAULT_STRATEGY) != Z_OK) {
+  if (deflateInit2(&stream_->z, level, Z_DEFLATED, window_bits, kMemoryLevel, Z_DEFAULT_STRATEGY) !=
+      Z_OK) {
     stream_.reset();  // nothing to end: the stream was never made
     return false;
   }

@@ -1,6 +1,7 @@
 #include "platform/graphics/graphics_device.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <utility>
 
@@ -120,10 +121,52 @@ void GraphicsDevice::Plot(int x, int y) {
   }
 }
 
-void GraphicsDevice::FillClipped(int x0, int y0, int x1, int y1) {
-  for (int y = std::max(y0, 0); y <= std::min(y1, kMaxY); ++y) {
-    for (int x = std::max(x0, 0); x <= std::min(x1, kMaxX); ++x) Plot(x, y);
+void GraphicsDevice::PlotRow(int x0, int x1, int y) {
+  if (y < 0 || y > kMaxY) return;
+  x0 = std::max(x0, 0);
+  x1 = std::min(x1, kMaxX);
+  if (x0 > x1) return;
+  pixel_ops_ += x1 - x0 + 1;
+  const auto color = static_cast<std::uint8_t>(color_);
+  std::uint8_t* row = &frame_.At(0, y);
+  int first = -1;
+  int last = -1;
+  for (int x = x0; x <= x1; ++x) {
+    if (row[x] == color) continue;
+    row[x] = color;
+    if (first < 0) first = x;
+    last = x;
   }
+  if (first >= 0) {
+    changed_.Add(first, y);
+    changed_.Add(last, y);
+  }
+}
+
+void GraphicsDevice::PlotColumn(int x, int y0, int y1) {
+  if (x < 0 || x > kMaxX) return;
+  y0 = std::max(y0, 0);
+  y1 = std::min(y1, kMaxY);
+  if (y0 > y1) return;
+  pixel_ops_ += y1 - y0 + 1;
+  const auto color = static_cast<std::uint8_t>(color_);
+  int first = -1;
+  int last = -1;
+  for (int y = y0; y <= y1; ++y) {
+    std::uint8_t& pixel = frame_.At(x, y);
+    if (pixel == color) continue;
+    pixel = color;
+    if (first < 0) first = y;
+    last = y;
+  }
+  if (first >= 0) {
+    changed_.Add(x, first);
+    changed_.Add(x, last);
+  }
+}
+
+void GraphicsDevice::FillClipped(int x0, int y0, int x1, int y1) {
+  for (int y = y0; y <= y1; ++y) PlotRow(x0, x1, y);
 }
 
 // Bresenham's line, both end points included. The line is always traced from the end with the
@@ -132,7 +175,11 @@ void GraphicsDevice::FillClipped(int x0, int y0, int x1, int y1) {
 void GraphicsDevice::DrawLine(int x1, int y1, int x2, int y2) {
   const int dx = std::abs(x2 - x1);
   const int dy = std::abs(y2 - y1);
-  if (dx >= dy) {
+  if (dy == 0) {
+    PlotRow(std::min(x1, x2), std::max(x1, x2), y1);
+  } else if (dx == 0) {
+    PlotColumn(x1, std::min(y1, y2), std::max(y1, y2));
+  } else if (dx >= dy) {
     if (x1 > x2) {
       std::swap(x1, x2);
       std::swap(y1, y2);
@@ -223,8 +270,10 @@ void GraphicsDevice::OutTextXY(std::int16_t x, std::int16_t y, std::string_view 
     const long ops_before = pixel_ops_;
     const GlyphRows& glyph = Glyph(static_cast<unsigned char>(text[i]));
     for (int row = 0; row < kGlyphSize; ++row) {
-      for (int col = 0; col < kGlyphSize; ++col) {
-        if ((glyph[row] & (0x80u >> col)) == 0) continue;
+      // The set bits of the row, from the left one.
+      for (unsigned bits = glyph[row]; bits != 0;) {
+        const int col = std::countl_zero(static_cast<std::uint8_t>(bits));
+        bits &= ~(0x80u >> col);
         const int px = cell_x + col * n;
         const int py = top + row * n;
         FillClipped(px, py, px + n - 1, py + n - 1);

@@ -555,6 +555,35 @@ TEST_F(GraphicsDeviceTest, TellsTheScreenWhatChangedAndHowManyPixelOperationsItT
   EXPECT_EQ(screen.drawn[5].pixel_ops, 3);
 }
 
+// A line counts one operation for each of its points on the screen, and tells of the pixels it
+// changed, whether it is clipped or runs over pixels already in its colour.
+TEST_F(GraphicsDeviceTest, AClippedOrPartlyDrawnLineTellsItsPointsOnTheScreenAndWhatItChanged) {
+  struct Case {
+    LineCase line;
+    DirtyRect changed;
+    long pixel_ops;
+  };
+  const Case cases[] = {
+      {{-5, 3, 10, 3}, {0, 3, 10, 3}, 11},               // a row off the left edge
+      {{0, 0, 20, 0}, {10, 0, 20, 0}, 21},               // a row whose first ten pixels are lit
+      {{639, 600, 639, 470}, {639, 470, 639, 479}, 10},  // a column below the bottom
+      {{5, 5, 5, 12}, {5, 8, 5, 12}, 8},                 // a column whose first three are lit
+      {{-3, -3, 3, 3}, {1, 1, 2, 2}, 4},  // a diagonal from off the corner, its ends on rows lit
+  };
+  // Each case is drawn over the ones before it.
+  graph.Line(0, 0, 9, 0);
+  graph.Line(5, 5, 5, 7);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message()
+                 << c.line.x1 << "," << c.line.y1 << " - " << c.line.x2 << "," << c.line.y2);
+    screen.drawn.clear();
+    graph.Line(c.line.x1, c.line.y1, c.line.x2, c.line.y2);
+    ASSERT_EQ(screen.drawn.size(), 1u);
+    EXPECT_EQ(screen.drawn[0].changed, c.changed);
+    EXPECT_EQ(screen.drawn[0].pixel_ops, c.pixel_ops);
+  }
+}
+
 TEST_F(GraphicsDeviceTest, CloseGraphLeavesGraphicsModeAndOnlyCloseGraphDoes) {
   graph.Line(0, 0, 100, 100);
   EXPECT_TRUE(graph.InGraphicsMode());
