@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstddef>
 #include <cstdlib>
 #include <utility>
 
@@ -121,52 +122,39 @@ void GraphicsDevice::Plot(int x, int y) {
   }
 }
 
-void GraphicsDevice::PlotRow(int x0, int x1, int y) {
-  if (y < 0 || y > kMaxY) return;
+void GraphicsDevice::PlotStraight(int x0, int y0, int x1, int y1) {
   x0 = std::max(x0, 0);
-  x1 = std::min(x1, kMaxX);
-  if (x0 > x1) return;
-  pixel_ops_ += x1 - x0 + 1;
-  const auto color = static_cast<std::uint8_t>(color_);
-  std::uint8_t* row = &frame_.At(0, y);
-  int first = -1;
-  int last = -1;
-  for (int x = x0; x <= x1; ++x) {
-    if (row[x] == color) continue;
-    row[x] = color;
-    if (first < 0) first = x;
-    last = x;
-  }
-  if (first >= 0) {
-    changed_.Add(first, y);
-    changed_.Add(last, y);
-  }
-}
-
-void GraphicsDevice::PlotColumn(int x, int y0, int y1) {
-  if (x < 0 || x > kMaxX) return;
   y0 = std::max(y0, 0);
+  x1 = std::min(x1, kMaxX);
   y1 = std::min(y1, kMaxY);
-  if (y0 > y1) return;
-  pixel_ops_ += y1 - y0 + 1;
+  if (x0 > x1 || y0 > y1) return;
+  const bool along_row = y0 == y1;
+  const int count = x1 - x0 + y1 - y0 + 1;
+  pixel_ops_ += count;
   const auto color = static_cast<std::uint8_t>(color_);
+  std::uint8_t* const start = &frame_.At(x0, y0);
+  const std::ptrdiff_t step = along_row ? 1 : kScreenWidth;
   int first = -1;
   int last = -1;
-  for (int y = y0; y <= y1; ++y) {
-    std::uint8_t& pixel = frame_.At(x, y);
+  for (int i = 0; i < count; ++i) {
+    std::uint8_t& pixel = start[i * step];
     if (pixel == color) continue;
     pixel = color;
-    if (first < 0) first = y;
-    last = y;
+    if (first < 0) first = i;
+    last = i;
   }
-  if (first >= 0) {
-    changed_.Add(x, first);
-    changed_.Add(x, last);
+  if (first < 0) return;
+  if (along_row) {
+    changed_.Add(x0 + first, y0);
+    changed_.Add(x0 + last, y0);
+  } else {
+    changed_.Add(x0, y0 + first);
+    changed_.Add(x0, y0 + last);
   }
 }
 
 void GraphicsDevice::FillClipped(int x0, int y0, int x1, int y1) {
-  for (int y = y0; y <= y1; ++y) PlotRow(x0, x1, y);
+  for (int y = y0; y <= y1; ++y) PlotStraight(x0, y, x1, y);
 }
 
 // Bresenham's line, both end points included. The line is always traced from the end with the
@@ -175,10 +163,8 @@ void GraphicsDevice::FillClipped(int x0, int y0, int x1, int y1) {
 void GraphicsDevice::DrawLine(int x1, int y1, int x2, int y2) {
   const int dx = std::abs(x2 - x1);
   const int dy = std::abs(y2 - y1);
-  if (dy == 0) {
-    PlotRow(std::min(x1, x2), std::max(x1, x2), y1);
-  } else if (dx == 0) {
-    PlotColumn(x1, std::min(y1, y2), std::max(y1, y2));
+  if (dx == 0 || dy == 0) {
+    PlotStraight(std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2));
   } else if (dx >= dy) {
     if (x1 > x2) {
       std::swap(x1, x2);

@@ -76,10 +76,9 @@ class GraphicsDevice {
   void ClearDrawn();
   // The pixel operations of one drawing call; Report hands them to the screen.
   void Plot(int x, int y);
-  // Plot at each point of a row, or of a column, from the first coordinate to the last: the
-  // same pixels, operations and changed area, in one pass.
-  void PlotRow(int x0, int x1, int y);
-  void PlotColumn(int x, int y0, int y1);
+  // Plot at each point from (x0, y0) to (x1, y1), a row or a column with the smaller end
+  // first: the same pixels, operations and changed area, in one pass.
+  void PlotStraight(int x0, int y0, int x1, int y1);
   void FillClipped(int x0, int y0, int x1, int y1);
   void DrawLine(int x1, int y1, int x2, int y2);
   void Report();
