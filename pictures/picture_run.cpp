@@ -8,18 +8,6 @@
 
 namespace dampplot {
 
-PlotSession RunValues(Real start, Real end, Real amplitude, Real decay, Real exp_shift,
-                      Real frequency) {
-  PlotSession values;
-  values.IntervalStart = start;
-  values.IntervalEnd = end;
-  values.Amplitude = amplitude;
-  values.Decay = decay;
-  values.ExpShift = exp_shift;
-  values.Frequency = frequency;
-  return values;
-}
-
 PictureRun::PictureRun(PlotSession values, AnimatedPng* animation)
     // A few keys for the waits of the splash and the end; the run reads no line.
     : session_(std::move(values)),

@@ -24,10 +24,6 @@ namespace dampplot {
 // plot): about the time a person takes to press one.
 inline constexpr auto kKeyPressStandIn = std::chrono::seconds(1);
 
-// A session with only the six values of a run, as the dialogue leaves it.
-PlotSession RunValues(Real start, Real end, Real amplitude, Real decay, Real exp_shift,
-                      Real frequency);
-
 class PictureRun {
  public:
   // A run from `values`, a session with only the six values given, as the dialogue leaves it,

@@ -51,4 +51,17 @@ struct PlotSession {
 };
 // NOLINTEND(readability-identifier-naming)
 
+// A session with only the six values of a run, as the dialogue leaves it.
+inline PlotSession RunValues(Real start, Real end, Real amplitude, Real decay, Real exp_shift,
+                             Real frequency) {
+  PlotSession values;
+  values.IntervalStart = start;
+  values.IntervalEnd = end;
+  values.Amplitude = amplitude;
+  values.Decay = decay;
+  values.ExpShift = exp_shift;
+  values.Frequency = frequency;
+  return values;
+}
+
 }  // namespace dampplot

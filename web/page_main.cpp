@@ -10,6 +10,7 @@
 #include "driver/program_flow.h"
 #include "numerics/real_text.h"
 #include "pictures/picture_run.h"
+#include "session/plot_session.h"
 #include "texts/product_texts.h"
 #include "web/canvas_screen.h"
 #include "web/page_bridge.h"

@@ -79,20 +79,20 @@ TEST(TypicalRun, MatchesTheExactModelBitForBit) {
 }
 
 TEST(SampleTables, AbscissaeAreAccumulatedFromTheStart) {
-  PlotSession s = WithParameters(R(0), R(199), R(1), R(0), R(0), R(1));
+  PlotSession s = RunValues(R(0), R(199), R(1), R(0), R(0), R(1));
   BuildSampleTables(s);
   EXPECT_EQ(s.Step, R(1));
   for (int i = 1; i <= SampleCount; ++i) ASSERT_EQ(s.XTable[i], R(i - 1)) << i;
 }
 
 TEST(SampleTables, ReversedIntervalRunsDownwards) {
-  PlotSession s = Computed(WithParameters(R(10), R(0), R(2), Half(), R(0), R(3)));
+  PlotSession s = Computed(RunValues(R(10), R(0), R(2), Half(), R(0), R(3)));
   EXPECT_LT(s.Step, Real());
   for (int i = 2; i <= SampleCount; ++i) ASSERT_LT(s.XTable[i], s.XTable[i - 1]) << i;
 }
 
 TEST(SampleTables, EqualEndsGiveConstantTablesAndZeroIntegral) {
-  const PlotSession s = Computed(WithParameters(R(1), R(1), R(2), Half(), R(0), R(3)));
+  const PlotSession s = Computed(RunValues(R(1), R(1), R(2), Half(), R(0), R(3)));
   EXPECT_TRUE(s.Step.IsZero());
   for (int i = 1; i <= SampleCount; ++i) {
     ASSERT_EQ(s.XTable[i], R(1));
@@ -106,8 +106,8 @@ TEST(SampleTables, EqualEndsGiveConstantTablesAndZeroIntegral) {
 }
 
 TEST(SampleTables, ZeroAmplitudeOrFrequencyGivesAnAllZeroRange) {
-  for (const PlotSession& p : {WithParameters(R(0), R(10), R(0), Half(), R(0), R(3)),
-                               WithParameters(R(0), R(10), R(2), Half(), R(0), R(0))}) {
+  for (const PlotSession& p : {RunValues(R(0), R(10), R(0), Half(), R(0), R(3)),
+                               RunValues(R(0), R(10), R(2), Half(), R(0), R(0))}) {
     const PlotSession s = Computed(p);
     for (int i = 1; i <= SampleCount; ++i) {
       ASSERT_TRUE(s.F1Table[i].IsZero() && s.F2Table[i].IsZero() && s.F3Table[i].IsZero()) << i;
@@ -118,7 +118,7 @@ TEST(SampleTables, ZeroAmplitudeOrFrequencyGivesAnAllZeroRange) {
 }
 
 TEST(SampleTables, ZeroDecayMakesEveryExponentB) {
-  PlotSession s = WithParameters(R(0), R(10), R(1), R(0), R(0), R(1));
+  PlotSession s = RunValues(R(0), R(10), R(1), R(0), R(0), R(1));
   BuildSampleTables(s);
   // g is Exp(0) = 1 at every sample, so f1 is Sin(x) itself and f2 is Cos(x).
   for (int i = 1; i <= SampleCount; ++i) {
@@ -131,7 +131,7 @@ TEST(SampleTables, ZeroDecayMakesEveryExponentB) {
 // fault is Exp's, at -a*x+b, and names the abscissa.
 TEST(SampleTables, ExponentOutOfRangeStopsAtItsSample) {
   for (int decay : {1, -1}) {
-    PlotSession s = WithParameters(R(0), R(100), R(1), R(decay), R(0), R(1));
+    PlotSession s = RunValues(R(0), R(100), R(1), R(decay), R(0), R(1));
     const std::optional<SampleFault> fault = FailureOf(s);
     ASSERT_TRUE(fault.has_value()) << decay;
     EXPECT_EQ(fault->Kind(), RealFaultKind::kOverflow);
@@ -143,7 +143,7 @@ TEST(SampleTables, ExponentOutOfRangeStopsAtItsSample) {
     EXPECT_TRUE(s.XTable[178].IsZero()) << "sample 178 was never reached";
   }
   // b 40 over -50 .. 50: the argument of Exp is 90 at the first sample.
-  PlotSession first = WithParameters(R(-50), R(50), R(1), R(1), R(40), R(1));
+  PlotSession first = RunValues(R(-50), R(50), R(1), R(1), R(40), R(1));
   const std::optional<SampleFault> fault = FailureOf(first);
   ASSERT_TRUE(fault.has_value());
   EXPECT_EQ(fault->First(), R(90));
@@ -152,12 +152,12 @@ TEST(SampleTables, ExponentOutOfRangeStopsAtItsSample) {
 
 TEST(ValueRange, OneSignedTablesStillIncludeZero) {
   // Over 0.1 .. 0.2 with c 1, a 0: f1 = sin x and f2 = cos x are positive, so YMin is F3Table[1].
-  PlotSession s = WithParameters(R(1) / R(10), R(2) / R(10), R(1), R(0), R(0), R(1));
+  PlotSession s = RunValues(R(1) / R(10), R(2) / R(10), R(1), R(0), R(0), R(1));
   s = Computed(s);
   EXPECT_TRUE(s.YMin.IsZero());
   EXPECT_EQ(s.YMax, s.F2Table[1]);
   // With A -1 every value of f1 and f2 is negative, so YMax is 0.
-  PlotSession n = Computed(WithParameters(R(1) / R(10), R(2) / R(10), R(-1), R(0), R(0), R(1)));
+  PlotSession n = Computed(RunValues(R(1) / R(10), R(2) / R(10), R(-1), R(0), R(0), R(1)));
   EXPECT_TRUE(n.YMax.IsZero());
   EXPECT_EQ(n.YMin, n.F2Table[1]);
 }

@@ -18,18 +18,6 @@ inline Real Ratio(std::int64_t numerator, std::int64_t denominator) {
   return R(numerator) / R(denominator);
 }
 
-// A session right after the dialogue.
-inline PlotSession WithParameters(Real start, Real end, Real A, Real a, Real b, Real c) {
-  PlotSession session;
-  session.IntervalStart = start;
-  session.IntervalEnd = end;
-  session.Amplitude = A;
-  session.Decay = a;
-  session.ExpShift = b;
-  session.Frequency = c;
-  return session;
-}
-
 // The same session after the computation.
 inline PlotSession Computed(PlotSession session) {
   BuildSampleTables(session);
@@ -39,7 +27,7 @@ inline PlotSession Computed(PlotSession session) {
 }
 
 inline PlotSession Computed(Real start, Real end, Real A, Real a, Real b, Real c) {
-  return Computed(WithParameters(start, end, A, a, b, c));
+  return Computed(RunValues(start, end, A, a, b, c));
 }
 
 // The typical run: the interval 0 to 10, A 2, a 0.5, b 0, c 3.
